@@ -1,0 +1,228 @@
+// Plicora's imposition engine: PDF bytes and an option record in, PDF bytes out.
+//
+// Every operation is a pure function of its arguments: no files, no threads, no state between
+// calls. Failures are exceptions (plicora::EngineError, or qpdf's own exceptions passed through
+// unchanged) whose what() is the message the user reads.
+//
+// "Nothing to do" (a source without pages, a one-cell grid, a crop margin not above 0) returns
+// the very same shared buffer that was passed in, so callers can tell and copy nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace plicora {
+
+using Bytes = std::vector<std::uint8_t>;
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+inline SharedBytes shareBytes(Bytes bytes) {
+  return std::make_shared<const Bytes>(std::move(bytes));
+}
+
+// An error whose message is meant for the user as it stands.
+class EngineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------------------------
+// SHARED VALUE TYPES
+// Lengths are PDF points (1/72 inch); origin at the lower-left corner, y upward.
+
+struct Rect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+// A page's chosen box and its /Rotate exactly as stored.
+struct PageInfo {
+  Rect box;
+  double rotation = 0;
+};
+
+// A scale mode: a percentage, or one of "fit", "fitWidth", "fill" (same as "fitWidth"),
+// "noScale". Any other text fails when a page is placed.
+using ScaleMode = std::variant<double, std::string>;
+
+struct Placement {
+  double srcW = 0;
+  double srcH = 0;
+  double scale = 0;
+  double drawW = 0;
+  double drawH = 0;
+  double dx = 0;
+  double dy = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// DOCUMENTS AND PAGES
+
+// The number of pages, counted by walking the page tree (not read from /Count).
+int countPages(const SharedBytes& pdf);
+
+// 0, 90, 180 or 270: the angle rounded to a quarter turn (halves upward), then reduced.
+int normalizeRotation(double angle);
+
+// The page's size as a viewer shows it: width and height exchanged at 90 and 270.
+Size displayedSize(const PageInfo& info);
+
+// The matrix [a b c d e f] that stands the chosen box upright at the origin.
+std::vector<double> embeddingMatrix(const PageInfo& info);
+
+// ---------------------------------------------------------------------------------------------
+// SHEET GEOMETRY
+
+Size paperSize(const std::string& paper, bool landscape = false);
+// paperSize with width and height exchanged: false gives the wide sheet of the booklets.
+Size sheetSize(const std::string& paper, bool landscape = false);
+Placement placePage(const PageInfo& info, const Rect& cell, const ScaleMode& scale = "fit");
+
+// ---------------------------------------------------------------------------------------------
+// BOOKLET
+
+struct BookletOptions {
+  std::optional<std::string> paper;  // absent: fails with the invalid-paper message
+  bool landscape = false;
+  std::string binding = "left";  // anything other than "right" binds on the left
+  bool rtl = false;
+  double signaturePages = 0;
+  double creepPt = 0;
+  double gutterPt = 0;
+  bool flipBacks = false;
+  bool manualDuplex = false;
+  bool prependBlank = false;
+  bool cropMarks = false;
+  bool mirror = false;
+  std::string sourceBox = "media";
+};
+
+struct BookletPlanOptions {
+  std::string binding = "left";  // already resolved: "left" or "right"
+  double signaturePages = 0;
+  double creepInsetPerSheet = 0;
+  bool flipBacksUpsideDown = false;
+  bool manualDuplex = false;
+};
+
+struct BookletSide {
+  std::optional<int> leftPage;
+  std::optional<int> rightPage;
+  double creepInset = 0;
+  bool rotate180 = false;
+  bool operator==(const BookletSide&) const = default;
+};
+
+struct BookletCells {
+  Rect left;
+  Rect right;
+};
+
+std::string resolveBinding(const std::string& binding, bool rtl);
+std::vector<BookletSide> planBooklet(int entries, const BookletPlanOptions& options);
+BookletCells bookletCells(Size sheet, double creepInset, double gutterPt);
+SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options);
+
+// ---------------------------------------------------------------------------------------------
+// MINI-BOOKLET (takes BookletOptions; ignores signaturePages and creepPt)
+
+struct MiniBookletPlanOptions {
+  std::string binding = "left";
+  bool flipBacksUpsideDown = false;
+  bool manualDuplex = false;
+};
+
+struct MiniBookletSide {
+  std::optional<int> topLeft;
+  std::optional<int> topRight;
+  std::optional<int> botLeft;
+  std::optional<int> botRight;
+  bool rotate180 = false;
+  bool operator==(const MiniBookletSide&) const = default;
+};
+
+struct MiniBookletCells {
+  Rect topLeft;
+  Rect topRight;
+  Rect botLeft;
+  Rect botRight;
+};
+
+std::vector<MiniBookletSide> planMiniBooklet(int entries, const MiniBookletPlanOptions& options);
+MiniBookletCells miniBookletCells(Size sheet, double gutterPt);
+SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& options);
+
+// ---------------------------------------------------------------------------------------------
+// N-UP GRID
+
+// A grid dimension as it was passed: absent, a number, or something else (kept as its text).
+using GridCount = std::variant<std::monostate, double, std::string>;
+
+struct NUpOptions {
+  std::optional<std::string> paper;
+  bool landscape = false;
+  GridCount cols;
+  GridCount rows;
+  std::string direction = "acrossThenDown";
+  ScaleMode scale = std::string("fit");
+  double cellBorderPt = 0;
+  bool cropMarks = false;
+  bool mirror = false;
+  std::string sourceBox = "media";
+};
+
+Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direction);
+SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options);
+
+// ---------------------------------------------------------------------------------------------
+// PAGE NUMBERING
+
+struct NumberingOptions {
+  std::string position = "bottomCenter";
+  double startAt = 1;
+  double skipFirst = 0;
+  double fontSizePt = 10;
+  double marginPt = 24;
+  std::string format = "{n}";  // empty means "{n}"
+  std::vector<double> colorRGBA = {1.0 / 3, 1.0 / 3, 1.0 / 3, 1};
+};
+
+SharedBytes numberPages(const SharedBytes& source, const NumberingOptions& options = {});
+
+// Helvetica's advance width of the text (UTF-8) at the size, kerning pairs included.
+double widthOfTextAtSize(std::string_view text, double size);
+// Helvetica's ascender at the size: 0.718 x size.
+double heightAtSize(double size);
+
+// ---------------------------------------------------------------------------------------------
+// MARGIN CROPPING
+
+SharedBytes cropMargins(const SharedBytes& source, double marginPt);
+
+// ---------------------------------------------------------------------------------------------
+// OPTIONS AS JSON
+// The one adapter from the JSON option records of the page and the command line to the typed
+// records above: absent keys take their defaults, and values of the wrong type keep the form
+// that the engine's messages show.
+
+// Runs one layout ("booklet", "mini", "nup", "numbers", "crop") with its options given as JSON
+// text (an object; for "crop" a plain number).
+SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
+                                  std::string_view optionsJson);
+
+}  // namespace plicora
