@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Makes the benchmark inputs from real typeset documents that Debian's TeX Live documentation
+# packages ship, and caches them in DATA_DIR (default bench/data):
+#   text-1000.pdf   1000 pages from three long manuals
+#   mixed-2000.pdf  2000 pages from many short documents, so many fonts and resources
+#   text-500.pdf    500 pages of one manual, for the interactive measurement
+# Installs the documentation packages when they are missing (apt, non-interactive).
+set -euo pipefail
+
+data_dir=${1:-"$(dirname "$0")/data"}
+doc_root=/usr/share/doc/texlive-doc/latex
+doc_packages=(texlive-latex-base-doc texlive-latex-recommended-doc)
+
+install_doc_packages() {
+  local missing=() p
+  for p in "${doc_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  local apt_opts=(-o DPkg::Lock::Timeout=600 -y -q)
+  echo "Installing ${missing[*]} for the benchmark inputs..."
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_opts[@]}" update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_opts[@]}" install --no-install-recommends \
+    "${missing[@]}"
+}
+
+# Makes DATA_DIR/NAME with PAGES pages from qpdf page selections ("FILE RANGE" pairs), unless it
+# is there already; through a temporary file, so that an interrupted run leaves no half-made input.
+make_input() {
+  local out=$data_dir/$1 pages=$2
+  shift 2
+  [ -f "$out" ] && return
+  qpdf --warning-exit-0 --no-warn --empty --pages "$@" -- "$out.tmp"
+  if [ "$(qpdf --show-npages "$out.tmp")" -ne "$pages" ]; then
+    echo "make-inputs.sh: $1 came out without $pages pages" >&2
+    rm -f "$out.tmp"
+    exit 1
+  fi
+  mv "$out.tmp" "$out"
+}
+
+# Page selections for 2000 pages: whole short documents (10 to 120 pages, not encrypted),
+# taken in path order, the last one cut so that the total is exactly 2000.
+mixed_selection() {
+  local wanted=2000 total=0 file pages
+  while IFS= read -r file; do
+    qpdf --is-encrypted "$file" >/dev/null 2>&1 && continue
+    pages=$(qpdf --show-npages "$file" 2>/dev/null) || continue
+    [ "$pages" -ge 10 ] && [ "$pages" -le 120 ] || continue
+    if [ $((total + pages)) -ge $wanted ]; then
+      printf '%s\n%s\n' "$file" "1-$((wanted - total))"
+      return
+    fi
+    printf '%s\n%s\n' "$file" "1-$pages"
+    total=$((total + pages))
+  done < <(find /usr/share/doc/texlive-doc -name '*.pdf' | LC_ALL=C sort)
+}
+
+install_doc_packages
+mkdir -p "$data_dir"
+make_input text-1000.pdf 1000 \
+  "$doc_root/base/source2e.pdf" 1-400 \
+  "$doc_root/memoir/memman.pdf" 1-350 \
+  "$doc_root/hyperref/hyperref.pdf" 1-250
+if [ ! -f "$data_dir/mixed-2000.pdf" ]; then
+  mapfile -t selection < <(mixed_selection)
+  make_input mixed-2000.pdf 2000 "${selection[@]}"
+fi
+make_input text-500.pdf 500 "$doc_root/base/source2e.pdf" 1-500
