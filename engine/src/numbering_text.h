@@ -1,0 +1,39 @@
+// The page number's text and where it goes: pure functions behind numberPages.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plicora/engine.h"
+
+namespace plicora {
+
+// A number written the shortest way that reads back as the same double, laid out as
+// JavaScript writes numbers: 7 (not 7.0), -3, 2.5, 1e+21, 1e-7, NaN, Infinity.
+std::string shortestNumberText(double value);
+
+// The format ("{n}" when empty) with every "{n}" replaced by the number and then every
+// "{total}" by the total. Both tokens are case-sensitive.
+std::string pageNumberText(std::string_view format, double number, double total);
+
+// Helvetica's advance width of text already in WinAnsi bytes, kerning pairs included.
+double widthOfWinAnsiTextAtSize(std::string_view winAnsi, double size);
+
+// Where the baseline of the number starts.
+struct TextStart {
+  double x = 0;
+  double y = 0;
+  bool operator==(const TextStart&) const = default;
+};
+
+// The start of a text of size `text` (width, ascender height) at `position` on a page whose
+// MediaBox is `page`, `margin` points from its edges. Outer and inner sides depend on whether the
+// page is a right-hand page. An unknown position fails with the message the user reads.
+TextStart pageNumberStart(std::string_view position, const Rect& page, Size text, double margin,
+                          bool rightHandPage);
+
+// Fails with a range error unless `colorRGBA` holds red, green, blue and opacity, each 0...1.
+void checkNumberColour(const std::vector<double>& colorRGBA);
+
+}  // namespace plicora
