@@ -8,6 +8,7 @@
 // the very same shared buffer that was passed in, so callers can tell and copy nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,9 @@ struct PageInfo {
 // "noScale". Any other text fails when a page is placed.
 using ScaleMode = std::variant<double, std::string>;
 
+// A transformation matrix [a b c d e f]: the point (x, y) goes to (a·x + c·y + e, b·x + d·y + f).
+using Matrix = std::array<double, 6>;
+
 struct Placement {
   double srcW = 0;
   double srcH = 0;
@@ -73,17 +77,19 @@ struct Placement {
 // ---------------------------------------------------------------------------------------------
 // DOCUMENTS AND PAGES
 
-// The number of pages, counted by walking the page tree (not read from /Count).
+// The number of pages, counted by walking the page tree (not read from /Count). An encrypted
+// file is refused, also one that opens without a password.
 int countPages(const SharedBytes& pdf);
 
-// 0, 90, 180 or 270: the angle rounded to a quarter turn (halves upward), then reduced.
+// 0, 90, 180 or 270: the angle rounded to a quarter turn (halves upward), then reduced. An angle
+// that is not a finite number counts as 0.
 int normalizeRotation(double angle);
 
 // The page's size as a viewer shows it: width and height exchanged at 90 and 270.
 Size displayedSize(const PageInfo& info);
 
-// The matrix [a b c d e f] that stands the chosen box upright at the origin.
-std::vector<double> embeddingMatrix(const PageInfo& info);
+// The matrix that stands the chosen box upright at the origin, covering displayedSize.
+Matrix embeddingMatrix(const PageInfo& info);
 
 // ---------------------------------------------------------------------------------------------
 // SHEET GEOMETRY
@@ -101,7 +107,7 @@ struct BookletOptions {
   bool landscape = false;
   std::string binding = "left";  // anything other than "right" binds on the left
   bool rtl = false;
-  double signaturePages = 0;
+  double signaturePages = 0;  // 0 or less: one signature; otherwise a whole number
   double creepPt = 0;
   double gutterPt = 0;
   bool flipBacks = false;
@@ -133,9 +139,14 @@ struct BookletCells {
   Rect right;
 };
 
+// "right" when binding is "right" or rtl is set, else "left".
 std::string resolveBinding(const std::string& binding, bool rtl);
+// The faces in output order for a page list of that many entries. A signaturePages above 0
+// that is not a whole number fails.
 std::vector<BookletSide> planBooklet(int entries, const BookletPlanOptions& options);
 BookletCells bookletCells(Size sheet, double creepInset, double gutterPt);
+// A creep so large that the outermost sheet's cells would have no width fails, naming the
+// largest creep that fits.
 SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options);
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,95 @@
+#include "embedding.h"
+
+#include "page_boxes.h"
+
+namespace plicora {
+namespace {
+
+// The page's content streams in order, each decoded and followed by a line feed, all enclosed
+// in q … Q so that the page's graphics state cannot leak into the sheet. Fails when the page
+// has no content stream or one cannot be decoded.
+std::string formContent(const SourcePage& page) {
+  QPDFObjectHandle dict = page.dict;
+  QPDFObjectHandle contents = dict.getKey("/Contents");
+  std::vector<QPDFObjectHandle> streams =
+      contents.isArray() ? contents.getArrayAsVector() : std::vector{contents};
+  if (streams.empty()) {
+    throw EngineError("the page has no content stream");
+  }
+  std::string data = "q\n";
+  for (QPDFObjectHandle stream : streams) {
+    if (!stream.isStream()) {
+      throw EngineError("the page's contents are not streams");
+    }
+    std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_specialized);
+    data.append(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize());
+    data += '\n';
+  }
+  data += "Q\n";
+  return data;
+}
+
+// The page's (inherited) resources copied into the output; an empty dictionary when it has
+// none. qpdf copies only indirect objects, and copies each source object once per output
+// document, so resources shared by several pages are written once.
+QPDFObjectHandle copiedResources(OutputDocument& output, SourceDocument& source,
+                                 const SourcePage& page) {
+  QPDFObjectHandle resources = page.resources;
+  if (!resources.isDictionary()) {
+    return QPDFObjectHandle::newDictionary();
+  }
+  if (!resources.isIndirect()) {
+    resources = source.pdf().makeIndirectObject(resources);
+  }
+  return output.pdf().copyForeignObject(resources);
+}
+
+QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
+  std::vector<QPDFObjectHandle> items;
+  for (double number : numbers) {
+    items.push_back(pdfNumber(number));
+  }
+  return QPDFObjectHandle::newArray(items);
+}
+
+// The form XObject of one page: clipped to the chosen box (its BBox, in the page's own
+// coordinates) and stood upright at the origin by its Matrix.
+QPDFObjectHandle embedPage(OutputDocument& output, SourceDocument& source, const SourcePage& page,
+                           const PageInfo& info) {
+  const Rect& box = info.box;
+  if (box.width == 0 || box.height == 0) {
+    throw EngineError("the page's box has no area");
+  }
+  const auto& [a, b, c, d, e, f] = embeddingMatrix(info);
+  QPDFObjectHandle form = output.pdf().newStream(formContent(page));
+  QPDFObjectHandle dict = form.getDict();
+  dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+  dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+  dict.replaceKey("/FormType", QPDFObjectHandle::newInteger(1));
+  dict.replaceKey("/BBox", arrayOf({box.x, box.y, box.x + box.width, box.y + box.height}));
+  dict.replaceKey("/Matrix", arrayOf({a, b, c, d, e, f}));
+  dict.replaceKey("/Resources", copiedResources(output, source, page));
+  return form;
+}
+
+}  // namespace
+
+std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
+                                                 const std::string& sourceBox) {
+  std::vector<EmbeddedSourcePage> entries;
+  for (const SourcePage& page : source.pages()) {
+    entries.push_back({std::nullopt, readPageInfo(page, sourceBox)});
+  }
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
+    // pages are still imposed.
+    try {
+      entries[i].embedded = embedPage(output, source, source.pages()[i], entries[i].info);
+    } catch (const std::exception&) {
+      entries[i].embedded = std::nullopt;
+    }
+  }
+  return entries;
+}
+
+}  // namespace plicora

@@ -1,0 +1,38 @@
+// SHEET GEOMETRY shared by the layouts: paper sizes and page placement are declared in the public
+// header; this adds the drawing of placed pages, sheet transforms, crop marks and cell borders.
+#pragma once
+
+#include <optional>
+
+#include "embedding.h"
+#include "output_page.h"
+#include "plicora/engine.h"
+
+namespace plicora {
+
+// The grey of cell borders and the black of crop marks.
+inline constexpr Rgb kBorderGrey{0.5, 0.5, 0.5};
+inline constexpr Rgb kMarkBlack{0, 0, 0};
+
+// Places the page in the cell (an invalid scale mode fails even for a page without a form) and
+// paints its form there. Nothing is placed for no entry (an empty slot).
+std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* entry,
+                                    const Rect& cell, const ScaleMode& scale = "fit");
+
+// Opens a graphics state that turns the whole face by 180° and/or mirrors it across its vertical
+// centre line. Returns whether a state was opened; pass that to endSheetTransform after the
+// face's last drawing.
+bool beginSheetTransform(OutputPage& page, Size sheet, bool rotate180, bool mirror);
+void endSheetTransform(OutputPage& page, bool opened);
+
+// The entry fitted in the cell and turned by 180° about the cell's centre. Draws nothing at all
+// for no entry.
+std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePage* entry,
+                                        const Rect& cell);
+
+// Eight 18-point lines, two at each corner of the sheet, 4 points in from its edges.
+void drawCropMarks(OutputPage& page, Size sheet);
+// A grey border of that width whose outer edge lies on the cell's edge.
+void drawCellBorder(OutputPage& page, const Rect& cell, double borderWidth);
+
+}  // namespace plicora

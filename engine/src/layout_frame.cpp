@@ -1,0 +1,15 @@
+#include "layout_frame.h"
+
+namespace plicora {
+
+SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
+  SourceDocument document(source);
+  if (document.pages().empty()) {
+    return source;
+  }
+  OutputDocument output;
+  draw(document, output);
+  return output.save();
+}
+
+}  // namespace plicora

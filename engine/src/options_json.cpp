@@ -1,0 +1,155 @@
+#include "options_json.h"
+
+#include "output_page.h"
+
+namespace plicora {
+namespace {
+
+void requireObject(const nlohmann::json& options, std::string_view layout) {
+  if (!options.is_object()) {
+    throw EngineError("The options of \"" + std::string(layout) + "\" must be a JSON object, not " +
+                      options.dump());
+  }
+}
+
+// Empty text means no options at all.
+nlohmann::json parseOptions(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    return nlohmann::json::object();
+  }
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    throw EngineError(std::string("The options are not valid JSON: ") + error.what());
+  }
+}
+
+using JsonLayout = SharedBytes (*)(const SharedBytes& source, const nlohmann::json& options);
+
+struct JsonLayoutEntry {
+  std::string_view layout;
+  JsonLayout impose;
+};
+
+// Every layout the page and the command line can ask for by name, with its record's parser.
+constexpr JsonLayoutEntry kJsonLayouts[] = {
+    {"booklet",
+     [](const SharedBytes& source, const nlohmann::json& options) {
+       return imposeBooklet(source, parseBookletOptions(options));
+     }},
+    {"mini",
+     [](const SharedBytes& source, const nlohmann::json& options) {
+       return imposeMiniBooklet(source, parseBookletOptions(options));
+     }},
+};
+
+}  // namespace
+
+std::string jsonText(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::string:
+      return value.get<std::string>();
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+      return formatNumber(value.get<double>());
+    case nlohmann::json::value_t::array: {
+      std::string text;
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        text += (i ? "," : "") + (value[i].is_null() ? std::string() : jsonText(value[i]));
+      }
+      return text;
+    }
+    case nlohmann::json::value_t::object:
+      return "[object Object]";
+    default:
+      return value.dump();  // true, false, null
+  }
+}
+
+const nlohmann::json* findOption(const nlohmann::json& options, std::string_view key) {
+  auto found = options.find(key);
+  return found == options.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::string textOption(const nlohmann::json& options, std::string_view key,
+                       const std::string& fallback) {
+  const nlohmann::json* value = findOption(options, key);
+  return value ? jsonText(*value) : fallback;
+}
+
+bool flagOption(const nlohmann::json& options, std::string_view key) {
+  const nlohmann::json* value = findOption(options, key);
+  if (value == nullptr) {
+    return false;
+  }
+  if (value->is_boolean()) {
+    return value->get<bool>();
+  }
+  if (value->is_number()) {
+    return value->get<double>() != 0;
+  }
+  if (value->is_string()) {
+    return !value->get<std::string>().empty();
+  }
+  return true;  // arrays and objects
+}
+
+double numberOption(const nlohmann::json& options, std::string_view key, double fallback) {
+  const nlohmann::json* value = findOption(options, key);
+  if (value == nullptr) {
+    return fallback;
+  }
+  if (!value->is_number()) {
+    throw EngineError("Invalid " + std::string(key) + " \"" + jsonText(*value) +
+                      "\": expected a number.");
+  }
+  return value->get<double>();
+}
+
+ScaleMode scaleOption(const nlohmann::json& options, std::string_view key) {
+  const nlohmann::json* value = findOption(options, key);
+  if (value == nullptr) {
+    return std::string("fit");
+  }
+  if (value->is_number()) {
+    return value->get<double>();
+  }
+  return jsonText(*value);
+}
+
+BookletOptions parseBookletOptions(const nlohmann::json& options) {
+  requireObject(options, "booklet");
+  BookletOptions parsed;
+  // A missing paper is looked up as the script would write it, "undefined"; a null one as
+  // "null".
+  if (options.contains("paper")) {
+    parsed.paper = jsonText(options["paper"]);
+  }
+  parsed.landscape = flagOption(options, "landscape");
+  parsed.binding = textOption(options, "binding", "left");
+  const nlohmann::json* rtl = findOption(options, "rtl");
+  parsed.rtl = rtl != nullptr && rtl->is_boolean() && rtl->get<bool>();
+  parsed.signaturePages = numberOption(options, "signaturePages", 0);
+  parsed.creepPt = numberOption(options, "creepPt", 0);
+  parsed.gutterPt = numberOption(options, "gutterPt", 0);
+  parsed.flipBacks = flagOption(options, "flipBacks");
+  parsed.manualDuplex = flagOption(options, "manualDuplex");
+  parsed.prependBlank = flagOption(options, "prependBlank");
+  parsed.cropMarks = flagOption(options, "cropMarks");
+  parsed.mirror = flagOption(options, "mirror");
+  parsed.sourceBox = textOption(options, "sourceBox", "media");
+  return parsed;
+}
+
+SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
+                                  std::string_view optionsJson) {
+  for (const JsonLayoutEntry& entry : kJsonLayouts) {
+    if (entry.layout == layout) {
+      return entry.impose(source, parseOptions(optionsJson));
+    }
+  }
+  throw EngineError("unknown format " + std::string(layout));
+}
+
+}  // namespace plicora

@@ -1,0 +1,88 @@
+// Drawing on a sheet face: placed pages, whole-face transforms, crop marks and cell borders.
+#include "geometry.h"
+
+namespace plicora {
+
+std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* entry,
+                                    const Rect& cell, const ScaleMode& scale) {
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  Placement placed = placePage(entry->info, cell, scale);
+  if (entry->embedded) {
+    page.drawForm(*entry->embedded, placed.dx, placed.dy, placed.scale, placed.scale);
+  }
+  return placed;
+}
+
+// A point (x, y) of the face lands at (W − x, H − y) with rotate180 alone, at (W − x, y) with
+// mirror alone, and at (x, H − y) with both.
+bool beginSheetTransform(OutputPage& page, Size sheet, bool rotate180, bool mirror) {
+  if (!rotate180 && !mirror) {
+    return false;
+  }
+  page.saveState();
+  if (rotate180) {
+    page.concat({1, 0, 0, 1, sheet.width, sheet.height});
+    page.concat({-1, 0, 0, -1, 0, 0});
+  }
+  if (mirror) {
+    page.concat({1, 0, 0, 1, sheet.width, 0});
+    page.concat({-1, 0, 0, 1, 0, 0});
+  }
+  return true;
+}
+
+void endSheetTransform(OutputPage& page, bool opened) {
+  if (opened) {
+    page.restoreState();
+  }
+}
+
+std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePage* entry,
+                                        const Rect& cell) {
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  double cx = cell.x + cell.width / 2;
+  double cy = cell.y + cell.height / 2;
+  page.saveState();
+  page.concat({1, 0, 0, 1, cx, cy});
+  page.concat({-1, 0, 0, -1, 0, 0});
+  page.concat({1, 0, 0, 1, -cx, -cy});
+  std::optional<Placement> placed = drawPlaced(page, entry, cell, "fit");
+  page.restoreState();
+  return placed;
+}
+
+void drawCropMarks(OutputPage& page, Size sheet) {
+  constexpr double kLength = 18;
+  constexpr double kInset = 4;
+  constexpr double kThickness = 0.5;
+  const double w = sheet.width;
+  const double h = sheet.height;
+  const Point marks[][2] = {
+      {{0, kInset}, {kLength, kInset}},
+      {{kInset, 0}, {kInset, kLength}},
+      {{w, kInset}, {w - kLength, kInset}},
+      {{w - kInset, 0}, {w - kInset, kLength}},
+      {{0, h - kInset}, {kLength, h - kInset}},
+      {{kInset, h}, {kInset, h - kLength}},
+      {{w, h - kInset}, {w - kLength, h - kInset}},
+      {{w - kInset, h}, {w - kInset, h - kLength}},
+  };
+  for (const auto& [from, to] : marks) {
+    page.drawLine(from, to, kThickness, kMarkBlack);
+  }
+}
+
+// The stroke is centred on the path, so a path b / 2 inside the cell puts the border's outer
+// edge on the cell's edge.
+void drawCellBorder(OutputPage& page, const Rect& cell, double borderWidth) {
+  double half = borderWidth / 2;
+  page.drawRectangle(
+      {cell.x + half, cell.y + half, cell.width - borderWidth, cell.height - borderWidth},
+      borderWidth, kBorderGrey);
+}
+
+}  // namespace plicora

@@ -1,0 +1,113 @@
+#include "source_document.h"
+
+#include <qpdf/QPDFObjGen.hh>
+
+#include <set>
+#include <utility>
+
+namespace plicora {
+namespace {
+
+// The entries a page inherits from the Pages nodes above it.
+struct Inherited {
+  QPDFObjectHandle mediaBox;
+  QPDFObjectHandle cropBox;
+  QPDFObjectHandle rotate;
+  QPDFObjectHandle resources;
+};
+
+QPDFObjectHandle ownOrInherited(QPDFObjectHandle node, const char* key,
+                                const QPDFObjectHandle& inherited) {
+  QPDFObjectHandle own = node.getKey(key);
+  return own.isNull() ? inherited : own;
+}
+
+Inherited inheritThrough(QPDFObjectHandle node, const Inherited& above) {
+  return {ownOrInherited(node, "/MediaBox", above.mediaBox),
+          ownOrInherited(node, "/CropBox", above.cropBox),
+          ownOrInherited(node, "/Rotate", above.rotate),
+          ownOrInherited(node, "/Resources", above.resources)};
+}
+
+bool hasType(QPDFObjectHandle node, const char* type) {
+  return node.isDictionary() && node.getKey("/Type").isNameAndEquals(type);
+}
+
+// A depth-first walk from the catalog's /Pages, Kids in array order. A Kids entry that is not a
+// dictionary of /Type /Pages or /Page is skipped with everything below it. A Pages node reached
+// a second time (a tree that leads back to one of its nodes, or one node hung in two places)
+// fails: walking on could loop forever or multiply the pages without bound. The walk keeps its
+// own stack, so a deep tree cannot exhaust the call stack.
+class PageWalk {
+ public:
+  std::vector<SourcePage> walk(QPDFObjectHandle root) {
+    if (!root.isDictionary()) {
+      throw EngineError("The PDF has no page tree");
+    }
+    enterPagesNode(root, Inherited{});
+    while (!stack_.empty()) {
+      Level& level = stack_.back();
+      if (level.next == level.kids.size()) {
+        stack_.pop_back();
+        continue;
+      }
+      QPDFObjectHandle kid = level.kids[level.next++];
+      // Entering a node grows the stack, so the level's entries are copied first.
+      const Inherited above = level.inherited;
+      if (hasType(kid, "/Pages")) {
+        enterPagesNode(kid, above);
+      } else if (hasType(kid, "/Page")) {
+        addPage(kid, above);
+      }
+    }
+    return std::move(pages_);
+  }
+
+ private:
+  struct Level {
+    Inherited inherited;
+    std::vector<QPDFObjectHandle> kids;
+    std::size_t next = 0;
+  };
+
+  void enterPagesNode(QPDFObjectHandle node, const Inherited& above) {
+    if (node.isIndirect() && !visited_.insert(node.getObjGen()).second) {
+      throw EngineError("The PDF's page tree leads back to one of its own nodes (object " +
+                        node.getObjGen().unparse(' ') + ")");
+    }
+    QPDFObjectHandle kids = node.getKey("/Kids");
+    if (kids.isArray()) {
+      stack_.push_back({inheritThrough(node, above), kids.getArrayAsVector(), 0});
+    }
+  }
+
+  void addPage(QPDFObjectHandle page, const Inherited& above) {
+    Inherited own = inheritThrough(page, above);
+    pages_.push_back({static_cast<int>(pages_.size()) + 1, page, own.mediaBox, own.cropBox,
+                      own.rotate, own.resources});
+  }
+
+  std::set<QPDFObjGen> visited_;
+  std::vector<Level> stack_;
+  std::vector<SourcePage> pages_;
+};
+
+}  // namespace
+
+SourceDocument::SourceDocument(SharedBytes bytes) : bytes_(std::move(bytes)), pdf_(QPDF::create()) {
+  pdf_->setSuppressWarnings(true);
+  pdf_->processMemoryFile("source PDF", reinterpret_cast<const char*>(bytes_->data()),
+                          bytes_->size());
+  // qpdf opens a file encrypted with an empty user password without complaint; the trailer's
+  // /Encrypt still marks it, and such files are refused like any other encrypted one.
+  if (pdf_->getTrailer().hasKey("/Encrypt")) {
+    throw EngineError("The PDF is encrypted; encrypted PDFs cannot be imposed");
+  }
+  pages_ = PageWalk().walk(pdf_->getRoot().getKey("/Pages"));
+}
+
+int countPages(const SharedBytes& pdf) {
+  return static_cast<int>(SourceDocument(pdf).pages().size());
+}
+
+}  // namespace plicora
