@@ -1,0 +1,118 @@
+#include "desktop/desktop_print_platform.h"
+
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <unistd.h>
+
+#include <memory>
+#include <utility>
+
+#include "desktop/program_window.h"
+
+namespace plicora::host {
+
+namespace {
+
+// The search for a real printer; "Print to File" and the like are virtual and do not count.
+struct PrinterSearch {
+  bool found = false;
+  std::function<void(bool)> answer;
+};
+
+gboolean notePrinter(GtkPrinter* printer, gpointer data) {
+  auto* search = static_cast<PrinterSearch*>(data);
+  search->found = !gtk_printer_is_virtual(printer);
+  return search->found;
+}
+
+// GTK calls this once the search has ended, whether it stopped early or ran through.
+void finishPrinterSearch(gpointer data) {
+  std::unique_ptr<PrinterSearch> search(static_cast<PrinterSearch*>(data));
+  search->answer(search->found);
+}
+
+struct PrintRequest {
+  std::string path;
+  std::function<void(PrintDialogResult)> answer;
+};
+
+void jobSent(GtkPrintJob*, gpointer data, const GError* error) {
+  auto* request = static_cast<PrintRequest*>(data);
+  request->answer(error == nullptr ? PrintDialogResult::sent : PrintDialogResult::notSent);
+}
+
+void forgetRequest(gpointer data) {
+  delete static_cast<PrintRequest*>(data);
+}
+
+// The file is already a finished PDF, so only a printer that takes PDF jobs can print it as is.
+bool sendToPrinter(GtkPrintUnixDialog* dialog, std::unique_ptr<PrintRequest>& request) {
+  GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+  if (printer == nullptr || !gtk_printer_accepts_pdf(printer)) {
+    return false;
+  }
+  g_autoptr(GtkPrintSettings) settings = gtk_print_unix_dialog_get_settings(dialog);
+  g_autofree char* title = g_path_get_basename(request->path.c_str());
+  g_autoptr(GtkPrintJob) job =
+      gtk_print_job_new(title, printer, settings, gtk_print_unix_dialog_get_page_setup(dialog));
+  if (!gtk_print_job_set_source_file(job, request->path.c_str(), nullptr)) {
+    return false;
+  }
+  gtk_print_job_send(job, jobSent, request.release(), forgetRequest);
+  return true;
+}
+
+void dialogAnswered(GtkDialog* dialog, int response, gpointer data) {
+  std::unique_ptr<PrintRequest> request(static_cast<PrintRequest*>(data));
+  auto answer = request->answer;
+  if (response != GTK_RESPONSE_OK) {
+    answer(PrintDialogResult::cancelled);
+  } else if (!sendToPrinter(GTK_PRINT_UNIX_DIALOG(dialog), request)) {
+    answer(PrintDialogResult::notSent);
+  }
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+}  // namespace
+
+bool DesktopPrintPlatform::isReadableFile(const std::string& path) {
+  return g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) && access(path.c_str(), R_OK) == 0;
+}
+
+void DesktopPrintPlatform::findPrinters(std::function<void(bool canPrint)> answer) {
+  if (gdk_display_get_default() == nullptr) {
+    answer(false);
+    return;
+  }
+  gtk_enumerate_printers(notePrinter, new PrinterSearch{false, std::move(answer)},
+                         finishPrinterSearch, FALSE);
+}
+
+void DesktopPrintPlatform::showPrintDialog(const std::string& path,
+                                           std::function<void(PrintDialogResult)> answer) {
+  GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, programWindow());
+  // The program hands over a finished PDF: copies, ranges and the like are left to the printer,
+  // and printing to a file can only produce PDF.
+  gtk_print_unix_dialog_set_manual_capabilities(GTK_PRINT_UNIX_DIALOG(dialog),
+                                                GTK_PRINT_CAPABILITY_GENERATE_PDF);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  auto* request = new PrintRequest{path, std::move(answer)};
+  g_signal_connect(dialog, "response", G_CALLBACK(dialogAnswered), request);
+  gtk_widget_show(dialog);
+}
+
+bool DesktopPrintPlatform::openWithDefaultApplication(const std::string& path) {
+  g_autoptr(GAppInfo) application = g_app_info_get_default_for_type("application/pdf", FALSE);
+  if (application == nullptr) {
+    return false;
+  }
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  GList files = {file, nullptr, nullptr};
+  GdkDisplay* display = gdk_display_get_default();
+  g_autoptr(GAppLaunchContext) context =
+      display != nullptr ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
+                         : nullptr;
+  return g_app_info_launch(application, &files, context, nullptr);
+}
+
+}  // namespace plicora::host

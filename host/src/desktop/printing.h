@@ -1,0 +1,36 @@
+// Printing a finished PDF: the print dialog when the system can print, else the PDF application.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace plicora::host {
+
+inline constexpr const char* kNoPrintApplication =
+    "no application is registered to print or open PDF files";
+
+enum class PrintDialogResult { sent, cancelled, notSent };
+
+// What the desktop offers for printing. The real one is GTK's print dialog and GIO's default
+// application; tests use fakes.
+class PrintPlatform {
+ public:
+  virtual ~PrintPlatform() = default;
+  virtual bool isReadableFile(const std::string& path) = 0;
+  // Answers whether a print dialog can be shown and at least one printer exists.
+  virtual void findPrinters(std::function<void(bool canPrint)> answer) = 0;
+  virtual void showPrintDialog(const std::string& path,
+                               std::function<void(PrintDialogResult)> answer) = 0;
+  virtual bool openWithDefaultApplication(const std::string& path) = 0;
+};
+
+// Completes with no failure, or with the failure text the page shows.
+using PrintCompletion = std::function<void(std::optional<std::string> failure)>;
+
+// A readable file goes to the print dialog when there is a printer; a job that could not be sent,
+// or a system without printing, opens the file in the default PDF application instead, where the
+// user can still print it. A cancelled dialog is the user's choice and completes without failure.
+void printFile(PrintPlatform& platform, const std::string& path, PrintCompletion done);
+
+}  // namespace plicora::host

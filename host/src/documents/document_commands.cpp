@@ -1,0 +1,146 @@
+#include "documents/document_commands.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "documents/background_work.h"
+#include "documents/file_writing.h"
+#include "documents/print_folder.h"
+#include "shell/page_scheme.h"
+
+namespace plicora::host {
+
+namespace {
+
+[[noreturn]] void failReading(const std::string& path, int error) {
+  throw std::runtime_error("can't read " + path + ": " + g_strerror(error));
+}
+
+Bytes readWholeFile(const std::string& path) {
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  if (file.get() < 0 || fstat(file.get(), &info) != 0) {
+    failReading(path, errno);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    failReading(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  }
+  Bytes bytes;
+  std::uint8_t chunk[1 << 16];
+  for (;;) {
+    ssize_t count = read(file.get(), chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      failReading(path, errno);
+    }
+    if (count == 0) {
+      return bytes;
+    }
+    bytes.insert(bytes.end(), chunk, chunk + count);
+  }
+}
+
+// Runs `work` on a worker thread and answers with its value, or with its failure text unchanged.
+void answerInBackground(Reply reply, std::function<Json()> work) {
+  auto shared = std::make_shared<Reply>(std::move(reply));
+  runInBackground<Json>(std::move(work), [shared](WorkResult<Json> result) {
+    if (result.value) {
+      std::move(*shared).resolve(std::move(*result.value));
+    } else {
+      std::move(*shared).reject(std::move(result.failure));
+    }
+  });
+}
+
+KeptDocument requireDocument(const DocumentStore& store, std::int64_t handle) {
+  auto document = store.find(handle);
+  if (!document) {
+    throw std::runtime_error("no document is open under the handle " + std::to_string(handle));
+  }
+  return *document;
+}
+
+std::string requireOptionsText(const Json& args) {
+  if (!args.is_object() || !args.contains("options")) {
+    throw ArgumentError("impose", "options", "JSON value");
+  }
+  return args["options"].dump();
+}
+
+void openDocument(DocumentStore& store, const Json& args, Reply reply) {
+  std::string path = requireText(args, "open_document", "path");
+  answerInBackground(std::move(reply), [&store, path] {
+    SharedBytes bytes = shareBytes(readWholeFile(path));
+    int pages = countPages(bytes);
+    return Json{{"handle", store.keep(bytes, pages)}, {"pages", pages}};
+  });
+}
+
+void impose(DocumentStore& store, const Json& args, Reply reply) {
+  std::int64_t handle = requireInt(args, "impose", "source");
+  std::string layout = requireText(args, "impose", "layout");
+  std::string options = requireOptionsText(args);
+  KeptDocument source = requireDocument(store, handle);
+  answerInBackground(std::move(reply), [&store, source, layout, options] {
+    std::unique_lock engine(*source.engineLock);
+    SharedBytes output = imposeWithJsonOptions(layout, source.bytes, options);
+    int pages = countPages(output);
+    engine.unlock();
+    std::int64_t kept = store.keep(output, pages);
+    return Json{{"handle", kept}, {"pages", pages}, {"url", outputUrl(kept)}};
+  });
+}
+
+void exportOutput(DocumentStore& store, const Json& args, Reply reply) {
+  std::int64_t handle = requireInt(args, "export_output", "handle");
+  std::string path = requireText(args, "export_output", "path");
+  KeptDocument output = requireDocument(store, handle);
+  answerInBackground(std::move(reply), [output, path] {
+    replaceFile(path, *output.bytes);
+    return Json(nullptr);
+  });
+}
+
+void writePrintFileCommand(DocumentStore& store, const Json& args, Reply reply) {
+  std::int64_t handle = requireInt(args, "write_print_file", "handle");
+  std::string name = requireText(args, "write_print_file", "name");
+  KeptDocument output = requireDocument(store, handle);
+  answerInBackground(std::move(reply), [output, name] {
+    return Json(writePrintFile(g_get_tmp_dir(), name, *output.bytes));
+  });
+}
+
+}  // namespace
+
+std::string outputUrl(std::int64_t handle) {
+  return std::string(kPageOrigin) + "/output/" + std::to_string(handle) + ".pdf";
+}
+
+void addDocumentCommands(CommandTable& commands, DocumentStore& store) {
+  commands.add("open_document", [&store](const Json& args, Reply reply) {
+    openDocument(store, args, std::move(reply));
+  });
+  commands.add("impose",
+               [&store](const Json& args, Reply reply) { impose(store, args, std::move(reply)); });
+  commands.add("release", [&store](const Json& args, Reply reply) {
+    store.release(requireInt(args, "release", "handle"));
+    std::move(reply).resolve(nullptr);
+  });
+  commands.add("export_output", [&store](const Json& args, Reply reply) {
+    exportOutput(store, args, std::move(reply));
+  });
+  commands.add("write_print_file", [&store](const Json& args, Reply reply) {
+    writePrintFileCommand(store, args, std::move(reply));
+  });
+}
+
+}  // namespace plicora::host

@@ -1,0 +1,28 @@
+#include "documents/document_store.h"
+
+#include <utility>
+
+namespace plicora::host {
+
+std::int64_t DocumentStore::keep(SharedBytes bytes, int pages) {
+  std::lock_guard lock(mutex_);
+  std::int64_t handle = ++lastHandle_;
+  documents_[handle] = KeptDocument{std::move(bytes), pages};
+  return handle;
+}
+
+std::optional<KeptDocument> DocumentStore::find(std::int64_t handle) const {
+  std::lock_guard lock(mutex_);
+  auto found = documents_.find(handle);
+  if (found == documents_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+void DocumentStore::release(std::int64_t handle) {
+  std::lock_guard lock(mutex_);
+  documents_.erase(handle);
+}
+
+}  // namespace plicora::host

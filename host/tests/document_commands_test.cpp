@@ -1,0 +1,163 @@
+#include "documents/document_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "service_test_support.h"
+
+namespace plicora::host {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::invoke;
+using testing::smallPdf;
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class DocumentCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/plicora-documents-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    addDocumentCommands(commands_, store_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path writeSource(const std::string& name, const std::string& contents) {
+    fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << contents;
+    return path;
+  }
+
+  fs::path folder_;
+  DocumentStore store_;
+  CommandTable commands_;
+};
+
+TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {
+  fs::path source = writeSource("three.pdf", smallPdf(3));
+  Outcome opened = invoke(commands_, "open_document", {{"path", source}});
+  ASSERT_TRUE(opened.succeeded) << opened.failure;
+  EXPECT_EQ(opened.value["pages"], 3);
+
+  Outcome imposed =
+      invoke(commands_, "impose",
+             {{"source", opened.value["handle"]}, {"layout", "crop"}, {"options", 0}});
+  ASSERT_TRUE(imposed.succeeded) << imposed.failure;
+  std::int64_t output = imposed.value["handle"];
+  EXPECT_NE(output, opened.value["handle"]);
+  EXPECT_EQ(imposed.value["pages"], 3);
+  EXPECT_EQ(imposed.value["url"], "plicora://localhost/output/" + std::to_string(output) + ".pdf");
+  ASSERT_TRUE(store_.find(output));
+
+  fs::path target = folder_ / "three-cropped.pdf";
+  Outcome exported = invoke(commands_, "export_output", {{"handle", output}, {"path", target}});
+  ASSERT_TRUE(exported.succeeded) << exported.failure;
+  EXPECT_EQ(exported.value, nullptr);
+  EXPECT_EQ(contentsOf(target),
+            std::string(store_.find(output)->bytes->begin(), store_.find(output)->bytes->end()));
+
+  Outcome released = invoke(commands_, "release", {{"handle", output}});
+  EXPECT_TRUE(released.succeeded);
+  EXPECT_FALSE(store_.find(output));
+  EXPECT_TRUE(invoke(commands_, "release", {{"handle", 999}}).succeeded);
+}
+
+TEST_F(DocumentCommandsTest, WritesThePrintFileIntoThePrivateFolder) {
+  fs::path source = writeSource("one.pdf", smallPdf(1));
+  Outcome opened = invoke(commands_, "open_document", {{"path", source}});
+  ASSERT_TRUE(opened.succeeded) << opened.failure;
+  Outcome written = invoke(commands_, "write_print_file",
+                           {{"handle", opened.value["handle"]}, {"name", "one-booklet.pdf"}});
+  ASSERT_TRUE(written.succeeded) << written.failure;
+  fs::path path = written.value.get<std::string>();
+  EXPECT_EQ(path.filename(), "one-booklet.pdf");
+  EXPECT_EQ(path.parent_path().filename(), "plicora-" + std::to_string(geteuid()));
+  EXPECT_EQ(contentsOf(path), smallPdf(1));
+  fs::remove(path);
+
+  Outcome refused = invoke(commands_, "write_print_file",
+                           {{"handle", opened.value["handle"]}, {"name", "../escape.pdf"}});
+  EXPECT_FALSE(refused.succeeded);
+  EXPECT_EQ(refused.failure, "\"../escape.pdf\" is not a plain file name");
+}
+
+// The message of the engine's own exception for the same call.
+template <typename Call>
+std::string engineMessage(Call call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+TEST_F(DocumentCommandsTest, FailuresCarryTheirReasonUnchanged) {
+  fs::path notPdf = writeSource("notes.pdf", "just text");
+  Outcome damaged = invoke(commands_, "open_document", {{"path", notPdf}});
+  EXPECT_FALSE(damaged.succeeded);
+  EXPECT_EQ(damaged.failure, engineMessage([] {
+              countPages(shareBytes(Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'}));
+            }));
+
+  Outcome opened =
+      invoke(commands_, "open_document", {{"path", writeSource("a.pdf", smallPdf(2))}});
+  Outcome rejected = invoke(
+      commands_, "impose",
+      {{"source", opened.value["handle"]}, {"layout", "booklet"}, {"options", Json::object()}});
+  EXPECT_FALSE(rejected.succeeded);
+  EXPECT_EQ(rejected.failure, engineMessage([] {
+              std::string pdf = smallPdf(2);
+              imposeWithJsonOptions("booklet", shareBytes(Bytes(pdf.begin(), pdf.end())), "{}");
+            }));
+
+  fs::path missing = folder_ / "missing.pdf";
+  Outcome unreadable = invoke(commands_, "open_document", {{"path", missing}});
+  EXPECT_EQ(unreadable.failure, "can't read " + missing.string() + ": No such file or directory");
+
+  Outcome unknown =
+      invoke(commands_, "impose", {{"source", 99}, {"layout", "crop"}, {"options", 0}});
+  EXPECT_EQ(unknown.failure, "no document is open under the handle 99");
+}
+
+TEST_F(DocumentCommandsTest, ArgumentErrorsNameTheCommandAndTheArgument) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"open_document", Json::object(),
+       R"(invalid args for command "open_document": "path" must be a string)"},
+      {"impose",
+       {{"source", "1"}},
+       R"(invalid args for command "impose": "source" must be a whole number)"},
+      {"release",
+       {{"handle", 1.5}},
+       R"(invalid args for command "release": "handle" must be a whole number)"},
+      {"export_output",
+       {{"path", "/tmp/a.pdf"}},
+       R"(invalid args for command "export_output": "handle" must be a whole number)"},
+      {"write_print_file",
+       {{"handle", 1}, {"name", 7}},
+       R"(invalid args for command "write_print_file": "name" must be a string)"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = invoke(commands_, c.command, c.args);
+    EXPECT_FALSE(outcome.succeeded) << c.command;
+    EXPECT_EQ(outcome.failure, c.failure) << c.command;
+  }
+}
+
+}  // namespace
+}  // namespace plicora::host

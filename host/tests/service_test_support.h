@@ -1,0 +1,67 @@
+// Shared by the host service tests: small PDFs made in the test, and commands run to their answer.
+#pragma once
+
+#include <glib.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bridge/command_table.h"
+
+namespace plicora::host::testing {
+
+// A valid PDF of `pages` empty 200 x 100 pages, written out by hand with exact offsets.
+inline std::string smallPdf(int pages) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::string kids;
+  for (int i = 0; i < pages; ++i) {
+    kids += std::to_string(3 + i) + " 0 R ";
+  }
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+  for (int i = 0; i < pages; ++i) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] >>");
+  }
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t offset : offsets) {
+    char line[21];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    pdf += line;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Runs the default main loop until `done` is true; a guard of a minute stops a test that would
+// otherwise hang, and the caller's expectations then fail.
+template <typename Done>
+void runMainLoopUntil(Done done) {
+  gint64 giveUpAt = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  while (!done() && g_get_monotonic_time() < giveUpAt) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      g_usleep(1000);
+    }
+  }
+}
+
+// Invokes the command and runs the main loop until it has answered.
+inline Outcome invoke(const CommandTable& commands, const std::string& name, const Json& args) {
+  bool answered = false;
+  Outcome outcome;
+  commands.dispatch(name, args, Reply([&](Outcome result) {
+                      outcome = std::move(result);
+                      answered = true;
+                    }));
+  runMainLoopUntil([&] { return answered; });
+  return outcome;
+}
+
+}  // namespace plicora::host::testing
