@@ -4,27 +4,12 @@
 #   text-1000.pdf   1000 pages from three long manuals
 #   mixed-2000.pdf  2000 pages from many short documents, so many fonts and resources
 #   text-500.pdf    500 pages of one manual, for the interactive measurement
-# Installs the documentation packages when they are missing (apt, non-interactive).
+# Needs the documentation packages texlive-latex-base-doc and texlive-latex-recommended-doc,
+# which bench/run.sh installs.
 set -euo pipefail
 
 data_dir=${1:-"$(dirname "$0")/data"}
 doc_root=/usr/share/doc/texlive-doc/latex
-doc_packages=(texlive-latex-base-doc texlive-latex-recommended-doc)
-
-install_doc_packages() {
-  local missing=() p
-  for p in "${doc_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
-  [ ${#missing[@]} -eq 0 ] && return
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  local apt_opts=(-o DPkg::Lock::Timeout=600 -y -q)
-  echo "Installing ${missing[*]} for the benchmark inputs..."
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_opts[@]}" update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_opts[@]}" install --no-install-recommends \
-    "${missing[@]}"
-}
 
 # Makes DATA_DIR/NAME with PAGES pages from qpdf page selections ("FILE RANGE" pairs), unless it
 # is there already; through a temporary file, so that an interrupted run leaves no half-made input.
@@ -58,7 +43,6 @@ mixed_selection() {
   done < <(find /usr/share/doc/texlive-doc -name '*.pdf' | LC_ALL=C sort)
 }
 
-install_doc_packages
 mkdir -p "$data_dir"
 make_input text-1000.pdf 1000 \
   "$doc_root/base/source2e.pdf" 1-400 \

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Times plicora-impose against a plain qpdf rewrite and the pdf-lib reference on real documents.
+#
+#   bash bench/run.sh BUILD_DIR        (make bench)
+#
+# Each case runs the three programs in turn, ROUNDS times (BENCH_ROUNDS, default 5), after one
+# untimed warm-up round, and reports median wall times, their ratios and plicora's peak memory.
+# Goals: faster than pdf-lib, at most 1.5 x the qpdf rewrite, peak memory under
+# 3 x (input + output).
+set -euo pipefail
+
+build_dir=${1:?usage: bash bench/run.sh BUILD_DIR}
+rounds=${BENCH_ROUNDS:-5}
+bench_dir=$(cd "$(dirname "$0")" && pwd)
+data_dir=$bench_dir/data
+impose=$(cd "$build_dir" && pwd)/cli/plicora-impose
+reference=$bench_dir/reference
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Installs what only the benchmark needs (apt, non-interactive): the documents that the inputs
+# are made from, and the timer that reports peak memory.
+install_bench_packages() {
+  local missing=() p
+  for p in time texlive-latex-base-doc texlive-latex-recommended-doc; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  local apt_opts=(-o DPkg::Lock::Timeout=600 -y -q)
+  echo "Installing ${missing[*]} for the benchmark..."
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_opts[@]}" update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get "${apt_opts[@]}" install --no-install-recommends \
+    "${missing[@]}"
+}
+
+[ -x "$impose" ] || { echo "run.sh: no $impose; build first" >&2; exit 1; }
+install_bench_packages
+bash "$bench_dir/make-inputs.sh" "$data_dir"
+[ -d "$reference/node_modules/pdf-lib" ] || (cd "$reference" && npm ci --no-audit --no-fund)
+
+# Sets `argv` to the command line of a contestant (plicora, qpdf, pdflib) for a layout,
+# input and output.
+set_command() {
+  local who=$1 layout=$2 input=$3 output=$4
+  case $who-$layout in
+    plicora-booklet) argv=("$impose" booklet --paper letter "$input" -o "$output") ;;
+    plicora-nup) argv=("$impose" nup --paper letter --cols 2 --rows 2 "$input" -o "$output") ;;
+    plicora-numbers) argv=("$impose" numbers "$input" -o "$output") ;;
+    qpdf-*) argv=(qpdf "$input" "$output") ;;
+    pdflib-*) argv=(node "$reference/impose.mjs" "$layout" "$input" "$output") ;;
+  esac
+}
+
+# Runs one command; appends "wall-seconds cpu-seconds peak-kilobytes" to the file RESULT. Wall
+# time is taken by the shell (microseconds); CPU time (user + system) and peak resident memory
+# by /usr/bin/time.
+measure() {
+  local result=$1
+  shift
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%U %S %M' -o "$work/usage" "$@" >/dev/null
+  local end=$EPOCHREALTIME
+  read -r user system kilobytes < <(tail -n 1 "$work/usage")
+  echo "$(calc "$end - $start") $(calc "$user + $system") $kilobytes" >>"$result"
+}
+
+# Prints the value of an arithmetic or comparison expression (comparisons give 1 or 0).
+calc() { awk "BEGIN { print $1 }"; }
+# The median of column COLUMN of the file FILE.
+median_of() {
+  awk -v c="$2" '{ print $c }' "$1" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+file_mb() { calc "$(stat -c %s "$1") / 1048576"; }
+verdict() { if [ "$(calc "$1")" -eq 1 ]; then echo "met"; else echo "MISSED"; fi; }
+
+# Prints one line of a case's report: the three medians of a column and plicora's ratios to the
+# other two, each with whether it meets its goal.
+report_line() {
+  local label=$1 column=$2 out=$3 plicora qpdf pdflib
+  plicora=$(median_of "$out-plicora.times" "$column")
+  qpdf=$(median_of "$out-qpdf.times" "$column")
+  pdflib=$(median_of "$out-pdflib.times" "$column")
+  local vs_qpdf vs_pdflib
+  vs_qpdf=$(calc "$plicora / $qpdf")
+  vs_pdflib=$(calc "$plicora / $pdflib")
+  printf '  %-8s %9.2f %9.2f %9.2f   %6.2f %-6s   %6.2f %-6s\n' "$label" "$plicora" "$qpdf" \
+    "$pdflib" "$vs_qpdf" "$(verdict "$vs_qpdf <= 1.5")" "$vs_pdflib" "$(verdict "$vs_pdflib < 1")"
+}
+
+# Prints the peak memory of each contestant (the largest of all rounds) and plicora's limit.
+report_memory() {
+  local input=$1 out=$2 who peaks=()
+  for who in plicora qpdf pdflib; do
+    peaks+=("$(awk '$3 > m { m = $3 } END { print m / 1024 }' "$out-$who.times")")
+  done
+  local limit
+  limit=$(calc "3 * ($(file_mb "$input") + $(file_mb "$out-plicora.pdf"))")
+  printf '  %-8s %9.0f %9.0f %9.0f   plicora under 3 x (input + output) = %.0f MB: %s\n' \
+    "peak MB" "${peaks[@]}" "$limit" "$(verdict "${peaks[0]} < $limit")"
+}
+
+# Times one layout on one input, the three contestants in turn, and prints its report.
+bench_case() {
+  local layout=$1 input=$2 name
+  name=$(basename "$input" .pdf)
+  local out=$work/$name-$layout who argv
+  set_command plicora "$layout" "$input" "$out-plicora.pdf"
+  if ! "${argv[@]}" >/dev/null 2>"$work/error"; then
+    printf '%s on %s: skipped: %s\n\n' "$layout" "$name" "$(head -n 1 "$work/error")"
+    return
+  fi
+  for who in qpdf pdflib; do
+    set_command $who "$layout" "$input" "$out-$who.pdf"
+    "${argv[@]}" >/dev/null
+  done
+  for ((round = 0; round < rounds; round++)); do
+    for who in plicora qpdf pdflib; do
+      set_command $who "$layout" "$input" "$out-$who.pdf"
+      measure "$out-$who.times" "${argv[@]}"
+    done
+  done
+  printf '%s on %s (%.1f MB in, %.1f MB out)\n' "$layout" "$name" "$(file_mb "$input")" \
+    "$(file_mb "$out-plicora.pdf")"
+  printf '  %-8s %9s %9s %9s   %-13s   %s\n' "" plicora qpdf pdf-lib "/qpdf <= 1.5" \
+    "/pdf-lib < 1"
+  report_line "wall s" 1 "$out"
+  report_line "CPU s" 2 "$out"
+  report_memory "$input" "$out"
+  echo
+}
+
+echo "plicora-impose benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), medians of $rounds rounds"
+echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)," \
+  "$(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "qpdf $(qpdf --version | head -n 1 | awk '{ print $3 }'), node $(node --version)," \
+  "pdf-lib $(node -p "require('$reference/node_modules/pdf-lib/package.json').version")"
+echo
+bench_case booklet "$data_dir/text-1000.pdf"
+bench_case booklet "$data_dir/mixed-2000.pdf"
+bench_case nup "$data_dir/text-1000.pdf"
+bench_case numbers "$data_dir/text-1000.pdf"
