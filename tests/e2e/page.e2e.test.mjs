@@ -1,0 +1,304 @@
+// The page in headless Chromium against the real `plicora --serve`: its elements, opening a PDF,
+// regenerating, paging, failing without losing the output, exporting, presets and printing.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { chromiumMissing, launchBrowser, makePdf, startServer } from './harness.mjs';
+
+let server;
+let browser;
+
+async function openPage() {
+  const page = await browser.context.newPage();
+  const ready = page.waitForEvent('console', (message) => message.text() === 'plicora: ready');
+  await page.goto(server.url);
+  await ready;
+  return page;
+}
+
+async function textOf(page, id) {
+  return page.evaluate((elementId) => document.getElementById(elementId).textContent, id);
+}
+
+async function waitForText(page, id, expected) {
+  const matches = typeof expected === 'string' ? (text) => text === expected : (text) => expected.test(text);
+  try {
+    await page.waitForFunction(
+      ([elementId, wanted, isPattern]) => {
+        const text = document.getElementById(elementId).textContent;
+        return isPattern ? new RegExp(wanted).test(text) : text === wanted;
+      },
+      [id, typeof expected === 'string' ? expected : expected.source, typeof expected !== 'string'],
+      { timeout: 20000 },
+    );
+  } catch {
+    const actual = await textOf(page, id);
+    assert.ok(matches(actual), `#${id} reads "${actual}", expected ${expected}`);
+  }
+}
+
+async function openStory(page, pageCount = 6) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.click('#open-btn');
+  await (await chooser).setFiles({ name: 'story.pdf', mimeType: 'application/pdf', buffer: makePdf(pageCount) });
+  await waitForText(page, 'status-file', `story.pdf — ${pageCount} pages`);
+}
+
+async function choose(page, id, value) {
+  await page.selectOption(`#${id}`, value);
+}
+
+async function commitNumber(page, id, value) {
+  await page.fill(`#${id}`, value);
+  await page.press(`#${id}`, 'Tab');
+}
+
+// Dark pixels in the preview: the renderer drew the sheet's page numbers.
+async function previewHasInk(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('preview-canvas');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    for (let i = 0; i < data.length; i += 4) if (data[i] < 100 && data[i + 1] < 100 && data[i + 2] < 100) return true;
+    return false;
+  });
+}
+
+async function saveDownload(page, click) {
+  const download = page.waitForEvent('download');
+  await click();
+  const file = await download;
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'plicora-download-'));
+  const saved = path.join(folder, file.suggestedFilename());
+  await file.saveAs(saved);
+  return { name: file.suggestedFilename(), saved, cleanup: () => rm(folder, { recursive: true, force: true }) };
+}
+
+function pageCountOf(file) {
+  execFileSync('qpdf', ['--check', file], { stdio: 'ignore' });
+  return Number(execFileSync('qpdf', ['--show-npages', file], { encoding: 'utf8' }).trim());
+}
+
+async function menuEntries(page, menuId) {
+  return page.evaluate((id) => [...document.getElementById(id).children].map((item) => item.firstChild.textContent), menuId);
+}
+
+describe('the page served by plicora --serve', { skip: chromiumMissing }, () => {
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test('shows the window elements with their labels, values and states', async () => {
+    const page = await openPage();
+    const controls = await page.evaluate(() =>
+      [...document.querySelectorAll('.inspector select, .inspector input')].map((element) => {
+        const label = element.closest('label');
+        const span = label?.querySelector('span');
+        return [
+          element.id,
+          element.type,
+          span ? span.firstChild.textContent.trim() : null,
+          element.type === 'checkbox' ? element.checked : element.value,
+          [element.min, element.max, element.step].filter(Boolean).join(' '),
+          element.tagName === 'SELECT' ? [...element.options].map((option) => `${option.value}=${option.text}`).join('|') : '',
+        ];
+      }),
+    );
+    assert.deepEqual(controls, [
+      ['format', 'select-one', 'Format', 'booklet', '', 'booklet=Booklet (saddle-stitch)|mini=Mini-booklet (quarter fold)|nup=N-up grid|numbers=Page numbers only|crop=Crop margins'],
+      ['paper', 'select-one', 'Paper', 'letter', '', 'letter=Letter|legal=Legal|tabloid=Tabloid|a3=A3|a4=A4|a5=A5|b5=B5'],
+      ['landscape', 'checkbox', 'Landscape', false, '', ''],
+      ['binding', 'select-one', 'Binding edge', 'left', '', 'left=Left (LTR)|right=Right (RTL)'],
+      ['signature', 'select-one', 'Signatures', '0', '', '0=Single signature|4=4 pages|8=8 pages|16=16 pages|32=32 pages'],
+      ['creep', 'range', 'Creep', '0', '0 10 0.25', ''],
+      ['gutter', 'range', 'Gutter', '0', '0 72 1', ''],
+      ['flip-backs', 'checkbox', 'Flip backs upside-down', false, '', ''],
+      ['manual-duplex', 'checkbox', 'Manual duplex order', false, '', ''],
+      ['prepend-blank', 'checkbox', 'Prepend blank page', false, '', ''],
+      ['cols', 'number', 'Columns', '2', '1 10', ''],
+      ['rows', 'number', 'Rows', '1', '1 10', ''],
+      ['direction', 'select-one', 'Order', 'acrossThenDown', '', 'acrossThenDown=Across, then down|downThenAcross=Down, then across'],
+      ['scale-mode', 'select-one', 'Scale', 'fit', '', 'fit=Fit|fitWidth=Fit width|noScale=Actual size|custom=Custom…'],
+      ['scale-percent', 'range', 'Scale %', '100', '10 400 5', ''],
+      ['cell-border', 'range', 'Cell border', '0', '0 4 0.5', ''],
+      ['pn-position', 'select-one', 'Position', 'bottomCenter', '', 'bottomCenter=Bottom center|bottomOuter=Bottom outer|bottomInner=Bottom inner|topCenter=Top center|topOuter=Top outer|topInner=Top inner'],
+      ['pn-start', 'number', 'Start at', '1', '1', ''],
+      ['pn-skip', 'number', 'Skip first', '0', '0', ''],
+      ['pn-size', 'number', 'Size (pt)', '10', '6 48', ''],
+      ['pn-margin', 'number', 'Margin (pt)', '24', '4 96', ''],
+      ['pn-format', 'text', 'Format', '{n}', '', ''],
+      ['crop-marks', 'checkbox', 'Crop marks', false, '', ''],
+      ['mirror', 'checkbox', 'Mirror (film/plate)', false, '', ''],
+      ['source-box', 'select-one', 'Source box', 'media', '', 'media=Media box|crop=Crop box|trim=Trim box|bleed=Bleed box|art=Art box'],
+      ['chain-numbers', 'checkbox', 'Number pages before imposing', false, '', ''],
+      ['crop-margin', 'range', 'Margin to remove', '18', '1 144 1', ''],
+      ['preset-name', 'text', null, '', '', ''],
+    ]);
+
+    const chrome = await page.evaluate(() =>
+      ['open-btn', 'recent-btn', 'recent-menu', 'preset-btn', 'preset-menu', 'print-btn', 'export-btn', 'preset-save',
+        'drop-hint', 'preview', 'scale-custom-row', 'sheet-label', 'prev-sheet', 'next-sheet', 'status-file', 'status-info',
+        'creep-out', 'gutter-out', 'scale-out', 'border-out', 'crop-out'].map((id) => {
+        const element = document.getElementById(id);
+        return [id, element.className, element.children.length && element.tagName !== 'LABEL' ? '' : element.textContent.trim().replace(/\s+/g, ' '), element.hidden, Boolean(element.disabled)];
+      }),
+    );
+    assert.deepEqual(chrome, [
+      ['open-btn', 'btn', 'Open PDF…', false, false],
+      ['recent-btn', 'btn btn-quiet', 'Recent ▾', false, false],
+      ['recent-menu', 'menu', '', true, false],
+      ['preset-btn', 'btn btn-quiet', 'Presets ▾', false, false],
+      ['preset-menu', 'menu', '', true, false],
+      ['print-btn', 'btn', 'Print…', false, true],
+      ['export-btn', 'btn btn-primary', 'Export PDF…', false, true],
+      ['preset-save', 'btn btn-quiet', 'Save', false, false],
+      ['drop-hint', 'drop-hint', '', false, false],
+      ['preview', 'preview', '', true, false],
+      ['scale-custom-row', 'field slider-field', 'Scale % 100%', true, false],
+      ['sheet-label', '', 'Sheet 1 of 1', false, false],
+      ['prev-sheet', 'btn btn-quiet', '‹', false, false],
+      ['next-sheet', 'btn btn-quiet', '›', false, false],
+      ['status-file', '', 'No document', false, false],
+      ['status-info', '', '', false, false],
+      ['creep-out', '', '0 pt', false, false],
+      ['gutter-out', '', '0 pt', false, false],
+      ['scale-out', '', '100%', false, false],
+      ['border-out', '', '0 pt', false, false],
+      ['crop-out', '', '18 pt', false, false],
+    ]);
+
+    const sections = await page.evaluate(() =>
+      [...document.querySelectorAll('.inspector section')].map((section) => [section.querySelector('h3').textContent, section.hidden]),
+    );
+    assert.deepEqual(sections, [
+      ['Layout', false], ['Booklet', false], ['Grid', true], ['Page numbers', true], ['Marks & source', false], ['Crop', true], ['Preset', false],
+    ]);
+    const hint = await page.evaluate(() =>
+      [...document.getElementById('drop-hint').children].map((line) => [line.className, line.innerHTML]),
+    );
+    assert.deepEqual(hint, [
+      ['drop-art', '📄 → 📖'],
+      ['', '<b>Drop a PDF here</b> or click Open PDF…'],
+      ['drop-sub', 'Everything runs on this computer. Your document never leaves it.'],
+    ]);
+    await page.close();
+  });
+
+  test('runs no inline script', async () => {
+    const page = await openPage();
+    const ran = await page.evaluate(async () => {
+      const script = document.createElement('script');
+      script.textContent = 'window.inlineScriptRan = true;';
+      document.body.append(script);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      return window.inlineScriptRan === true;
+    });
+    assert.equal(ran, false);
+    await page.close();
+  });
+
+  test('opens a PDF, regenerates on every change, pages with the arrow keys and keeps the last output on failure', async () => {
+    const page = await openPage();
+    await openStory(page);
+    // Six pages fill two booklet sheets: four faces.
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    assert.equal(await textOf(page, 'sheet-label'), 'Sheet 1 of 4');
+    assert.equal(await page.isDisabled('#export-btn'), false);
+    assert.equal(await page.isHidden('#drop-hint'), true);
+    assert.equal(await previewHasInk(page), true);
+
+    await choose(page, 'format', 'nup');
+    await waitForText(page, 'status-info', '6 pages → 3 sheet faces');
+    await commitNumber(page, 'rows', '2');
+    await waitForText(page, 'status-info', '6 pages → 2 sheet faces');
+
+    await page.keyboard.press('ArrowRight');
+    await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
+    await page.keyboard.press('ArrowRight');
+    await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
+    await page.keyboard.press('ArrowLeft');
+    await waitForText(page, 'sheet-label', 'Sheet 1 of 2');
+
+    await commitNumber(page, 'cols', '0');
+    await waitForText(page, 'status-info', /^Imposition failed: ./);
+    assert.equal(await page.isDisabled('#export-btn'), false);
+
+    // The name follows the settings of the moment; the bytes are the last good output.
+    const exported = await saveDownload(page, () => page.click('#export-btn'));
+    assert.equal(exported.name, 'story-0x2.pdf');
+    assert.equal(pageCountOf(exported.saved), 2);
+    await exported.cleanup();
+
+    await page.click('#print-btn');
+    await waitForText(page, 'status-info', 'Printing needs the desktop app.');
+    await page.close();
+  });
+
+  test('exports the booklet under the document name', async () => {
+    const page = await openPage();
+    await openStory(page, 3);
+    await waitForText(page, 'status-info', '3 pages → 2 sheet faces');
+    const exported = await saveDownload(page, () => page.click('#export-btn'));
+    assert.equal(exported.name, 'story-booklet.pdf');
+    assert.equal(pageCountOf(exported.saved), 2);
+    await exported.cleanup();
+    await page.close();
+  });
+
+  test('saves, applies, replaces and deletes presets, whatever their names', async () => {
+    const page = await openPage();
+    await page.fill('#preset-name', '  Tight  ');
+    await page.click('#preset-save');
+    await waitForText(page, 'status-info', 'Preset “Tight” saved.');
+    assert.equal(await page.inputValue('#preset-name'), '');
+
+    await choose(page, 'format', 'nup');
+    await page.fill('#preset-name', '__proto__');
+    await page.click('#preset-save');
+    await page.click('#preset-btn');
+    assert.deepEqual(await menuEntries(page, 'preset-menu'), ['Tight', '__proto__']);
+
+    await page.click('#preset-menu .menu-item:nth-child(1)');
+    assert.equal(await page.inputValue('#format'), 'booklet');
+    assert.equal(await page.isHidden('#preset-menu'), true);
+
+    // Saving under an existing name replaces it where it stands.
+    await choose(page, 'format', 'crop');
+    await page.fill('#preset-name', 'Tight');
+    await page.click('#preset-save');
+    await page.click('#preset-btn');
+    assert.deepEqual(await menuEntries(page, 'preset-menu'), ['Tight', '__proto__']);
+    await page.click('#preset-menu .menu-item:nth-child(2)');
+    assert.equal(await page.inputValue('#format'), 'nup');
+    await page.click('#preset-btn');
+    await page.click('#preset-menu .menu-item:nth-child(1)');
+    assert.equal(await page.inputValue('#format'), 'crop');
+
+    await page.click('#preset-btn');
+    await page.click('#preset-menu .menu-item:nth-child(2) .menu-del');
+    assert.equal(await page.isHidden('#preset-menu'), false);
+    assert.deepEqual(await menuEntries(page, 'preset-menu'), ['Tight']);
+    await page.click('#preset-menu .menu-del');
+    assert.deepEqual(await menuEntries(page, 'preset-menu'), ['No presets yet — set things up and Save']);
+    await page.close();
+  });
+
+  test('prints nothing in a plain browser and lists no recent files', async () => {
+    const page = await openPage();
+    await openStory(page, 2);
+    await waitForText(page, 'status-info', '2 pages → 2 sheet faces');
+    await page.click('#print-btn');
+    await waitForText(page, 'status-info', 'Printing needs the desktop app.');
+    await page.click('#recent-btn');
+    assert.deepEqual(await menuEntries(page, 'recent-menu'), ['No recent files']);
+    await page.close();
+  });
+});

@@ -1,0 +1,54 @@
+// The bridge to the desktop host: commands from the page, events from the host.
+// In a plain browser there is no bridge: `inShell` is false and the page falls back to the web.
+
+type EventHandler = (payload: unknown) => void;
+
+interface ScriptMessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { plicora?: ScriptMessageHandler } };
+    __plicoraDispatch?: (name: string, payload: unknown) => void;
+  }
+}
+
+function hostHandler(): ScriptMessageHandler | undefined {
+  return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.plicora;
+}
+
+// Decided once when the page loads.
+export const inShell = hostHandler() !== undefined;
+
+// A command's failure is a plain text: the message the user may read.
+export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = hostHandler();
+  if (!handler) throw `the desktop host is not available for "${command}"`;
+  try {
+    return (await handler.postMessage({ command, args })) as T;
+  } catch (error) {
+    throw error instanceof Error ? error.message : String(error);
+  }
+}
+
+const handlers = new Map<string, EventHandler[]>();
+
+export function listen(name: string, handler: EventHandler): void {
+  const list = handlers.get(name) ?? [];
+  list.push(handler);
+  handlers.set(name, list);
+}
+
+// The host calls this for every event; it must exist before the page's first command.
+function dispatch(name: string, payload: unknown): void {
+  for (const handler of handlers.get(name) ?? []) {
+    try {
+      handler(payload);
+    } catch (error) {
+      console.error(`plicora: event ${name} failed`, error);
+    }
+  }
+}
+
+if (typeof window !== 'undefined') window.__plicoraDispatch = dispatch;

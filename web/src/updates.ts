@@ -1,0 +1,2 @@
+// Update prompts: the desktop program's update check starts a little after start-up.
+export function scheduleUpdateCheck(): void {}

@@ -1,0 +1,61 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { bookletOptions, engineSteps, nUpOptions, numberingOptions } from '../src/options';
+import { defaultSettings, type Settings } from '../src/settings';
+
+function settingsWith(changes: Partial<Settings>): Settings {
+  return { ...defaultSettings(), ...changes };
+}
+
+const edited = settingsWith({
+  paper: 'a4',
+  landscape: true,
+  binding: 'right',
+  signaturePages: 8,
+  creepPt: 0.5,
+  gutterPt: 6,
+  flipBacks: true,
+  manualDuplex: true,
+  prependBlank: true,
+  cropMarks: true,
+  mirror: true,
+  sourceBox: 'trim',
+});
+
+test('a booklet takes signatures and creep; a mini-booklet takes neither', () => {
+  const common = {
+    paper: 'a4', landscape: true, binding: 'right', gutterPt: 6, flipBacks: true, manualDuplex: true,
+    prependBlank: true, cropMarks: true, mirror: true, sourceBox: 'trim',
+  };
+  assert.deepEqual(bookletOptions({ ...edited, format: 'booklet' }), { ...common, signaturePages: 8, creepPt: 0.5 });
+  assert.deepEqual(bookletOptions({ ...edited, format: 'mini' }), { ...common, signaturePages: 0, creepPt: 0 });
+});
+
+test('numbering options, with "{n}" for an empty format', () => {
+  const numbering = settingsWith({ pnPosition: 'topOuter', pnStart: 5, pnSkip: 2, pnSize: 12.5, pnMargin: 30, pnFormat: '' });
+  assert.deepEqual(numberingOptions(numbering), {
+    position: 'topOuter', startAt: 5, skipFirst: 2, fontSizePt: 12.5, marginPt: 30, format: '{n}',
+  });
+  assert.equal(numberingOptions(settingsWith({ pnFormat: '{n} of {total}' })).format, '{n} of {total}');
+});
+
+test('the N-up scale is the percentage only in custom mode', () => {
+  const grid = settingsWith({ format: 'nup', cols: 3, rows: 2, direction: 'downThenAcross', cellBorderPt: 1.5, scalePercent: 75 });
+  assert.deepEqual(nUpOptions({ ...grid, scaleMode: 'custom' }), {
+    paper: 'letter', landscape: false, cols: 3, rows: 2, direction: 'downThenAcross', scale: 75,
+    cellBorderPt: 1.5, cropMarks: false, mirror: false, sourceBox: 'media',
+  });
+  assert.equal(nUpOptions({ ...grid, scaleMode: 'fitWidth' }).scale, 'fitWidth');
+  assert.equal(nUpOptions({ ...grid, scaleMode: 'noScale' }).scale, 'noScale');
+});
+
+test('each format runs its engine operations in order', () => {
+  const layouts = (changes: Partial<Settings>) => engineSteps(settingsWith(changes)).map((step) => step.layout);
+  assert.deepEqual(layouts({ format: 'booklet' }), ['booklet']);
+  assert.deepEqual(layouts({ format: 'booklet', chainNumbers: true }), ['numbers', 'booklet']);
+  assert.deepEqual(layouts({ format: 'mini', chainNumbers: true }), ['numbers', 'mini']);
+  assert.deepEqual(layouts({ format: 'nup', chainNumbers: true }), ['nup']);
+  assert.deepEqual(layouts({ format: 'numbers' }), ['numbers']);
+  assert.deepEqual(engineSteps(settingsWith({ format: 'crop', cropMarginPt: 36 })), [{ layout: 'crop', options: 36 }]);
+  assert.throws(() => engineSteps(settingsWith({ format: 'poster' })), { message: 'unknown format poster' });
+});

@@ -1,0 +1,108 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { singleFlight, type Timers } from '../src/scheduler';
+
+// Timers that fire only when the test moves the clock.
+function fakeClock() {
+  let now = 0;
+  let nextId = 1;
+  const due = new Map<number, { at: number; callback: () => void }>();
+  const timers: Timers = {
+    set(callback, delayMs) {
+      due.set(nextId, { at: now + delayMs, callback });
+      return nextId++;
+    },
+    clear(timer) {
+      due.delete(timer as number);
+    },
+  };
+  function advance(ms: number): void {
+    now += ms;
+    for (const [id, entry] of [...due].sort((a, b) => a[1].at - b[1].at)) {
+      if (entry.at > now) continue;
+      due.delete(id);
+      entry.callback();
+    }
+  }
+  return { timers, advance, waiting: () => due.size };
+}
+
+// A job that stays running until the test lets it finish.
+function controlledJob() {
+  let runs = 0;
+  let finish: () => void = () => undefined;
+  const job = () => {
+    runs++;
+    return new Promise<void>((resolve) => {
+      finish = resolve;
+    });
+  };
+  return { job, runs: () => runs, finish: () => finish() };
+}
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+test('requests within the debounce give one run, 200 ms after the last', async () => {
+  const clock = fakeClock();
+  const work = controlledJob();
+  const flight = singleFlight(work.job, () => true, 200, clock.timers);
+  flight.schedule();
+  clock.advance(150);
+  flight.schedule();
+  clock.advance(150);
+  flight.schedule();
+  clock.advance(199);
+  assert.equal(work.runs(), 0);
+  clock.advance(1);
+  assert.equal(work.runs(), 1);
+});
+
+test('requests during a run give exactly one more, 200 ms after it ends', async () => {
+  const clock = fakeClock();
+  const work = controlledJob();
+  const flight = singleFlight(work.job, () => true, 200, clock.timers);
+  const first = flight.run();
+  for (let i = 0; i < 3; i++) {
+    flight.schedule();
+    clock.advance(200);
+  }
+  await flight.run();
+  assert.equal(work.runs(), 1);
+  assert.equal(clock.waiting(), 0);
+
+  work.finish();
+  await first;
+  assert.equal(clock.waiting(), 1);
+  clock.advance(199);
+  assert.equal(work.runs(), 1);
+  clock.advance(1);
+  assert.equal(work.runs(), 2);
+  work.finish();
+  await settle();
+  assert.equal(clock.waiting(), 0);
+});
+
+test('a failed run still ends the flight and schedules the pending one', async () => {
+  const clock = fakeClock();
+  let runs = 0;
+  const flight = singleFlight(async () => {
+    runs++;
+    if (runs === 1) {
+      void flight.run();
+      throw new Error('engine gone');
+    }
+  }, () => true, 200, clock.timers);
+  await assert.rejects(flight.run(), { message: 'engine gone' });
+  clock.advance(200);
+  assert.equal(runs, 2);
+});
+
+test('nothing runs while there is nothing to run for', async () => {
+  const clock = fakeClock();
+  const work = controlledJob();
+  const flight = singleFlight(work.job, () => false, 200, clock.timers);
+  flight.schedule();
+  clock.advance(200);
+  await flight.run();
+  assert.equal(work.runs(), 0);
+});

@@ -1,0 +1,114 @@
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { test } from 'node:test';
+import {
+  controlBindings,
+  defaultSettings,
+  isShownFor,
+  outputLabelTexts,
+  readControl,
+  writeControl,
+  type ControlKind,
+} from '../src/settings';
+
+// The page's source folder, fixed when the tests are compiled.
+declare const PLICORA_WEB_DIR: string;
+
+test('reads a control by its kind', () => {
+  const cases: [ControlKind, string, number | string][] = [
+    ['int', '2.7', 2],
+    ['int', '', 0],
+    ['int', '  -3 cm', -3],
+    ['int', '+5', 5],
+    ['int', 'x1', 0],
+    ['int', '-0', 0],
+    ['float', '2.7', 2.7],
+    ['float', '', 0],
+    ['float', ' .5', 0.5],
+    ['float', '-1.5e2pt', -150],
+    ['float', '7.', 7],
+    ['float', 'pt', 0],
+    ['float', 'Infinity', 0],
+    ['value', ' {n} of {total} ', ' {n} of {total} '],
+  ];
+  for (const [kind, text, expected] of cases) {
+    assert.equal(readControl({ value: text }, kind), expected, `${kind} "${text}"`);
+  }
+  assert.equal(readControl({ value: 'on', checked: true }, 'checked'), true);
+  assert.equal(readControl({ value: 'on', checked: false }, 'checked'), false);
+});
+
+test('writes a control by its kind', () => {
+  const box = { value: 'on', checked: false };
+  writeControl(box, 'checked', 1);
+  assert.equal(box.checked, true);
+  writeControl(box, 'checked', '');
+  assert.equal(box.checked, false);
+  const field = { value: '' };
+  writeControl(field, 'float', 2.5);
+  assert.equal(field.value, '2.5');
+  writeControl(field, 'int', 0);
+  assert.equal(field.value, '0');
+});
+
+test('value labels use the shortest number form', () => {
+  assert.deepEqual(outputLabelTexts(defaultSettings()), {
+    'creep-out': '0 pt',
+    'gutter-out': '0 pt',
+    'border-out': '0 pt',
+    'scale-out': '100%',
+    'crop-out': '18 pt',
+  });
+  const edited = { ...defaultSettings(), creepPt: 0.75, gutterPt: 12, cellBorderPt: 2.5, scalePercent: 10, cropMarginPt: 144 };
+  assert.deepEqual(outputLabelTexts(edited), {
+    'creep-out': '0.75 pt',
+    'gutter-out': '12 pt',
+    'border-out': '2.5 pt',
+    'scale-out': '10%',
+    'crop-out': '144 pt',
+  });
+});
+
+test('binds all 27 settings, each to one control', () => {
+  const keys = Object.keys(defaultSettings());
+  assert.equal(keys.length, 27);
+  assert.deepEqual(controlBindings.map((binding) => binding.key), keys);
+  const inputEvents = controlBindings.filter((binding) => binding.event === 'input').map((binding) => binding.id);
+  assert.deepEqual(inputEvents, ['creep', 'gutter', 'scale-percent', 'cell-border', 'pn-format', 'crop-margin']);
+});
+
+// The controls each format shows, judged from index.html: a control shows while its section's and
+// its own wrapper's `data-show` lists (where present) hold the format.
+function shownControls(html: string, format: string): string[] {
+  const shown: string[] = [];
+  for (const section of html.split('<section').slice(1)) {
+    const sectionShow = /^ data-show="([^"]*)"/.exec(section)?.[1];
+    if (sectionShow !== undefined && !isShownFor(sectionShow, format)) continue;
+    for (const wrapper of section.split(/<(?=label|div class="field-row")/).slice(1)) {
+      const wrapperShow = /^[^>]*data-show="([^"]*)"/.exec(wrapper)?.[1];
+      if (wrapperShow !== undefined && !isShownFor(wrapperShow, format)) continue;
+      for (const [, id] of wrapper.matchAll(/<(?:input|select)[^>]* id="([^"]*)"/g)) shown.push(id);
+    }
+  }
+  return shown;
+}
+
+test('each format shows its own controls', () => {
+  const html = readFileSync(`${PLICORA_WEB_DIR}/index.html`, 'utf8');
+  const marks = ['crop-marks', 'mirror', 'source-box'];
+  const table: [string, string[]][] = [
+    ['booklet', ['format', 'paper', 'landscape', 'binding', 'signature', 'creep', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
+    ['mini', ['format', 'paper', 'landscape', 'binding', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
+    ['nup', ['format', 'paper', 'landscape', 'cols', 'rows', 'direction', 'scale-mode', 'scale-percent', 'cell-border', ...marks, 'preset-name']],
+    ['numbers', ['format', 'pn-position', 'pn-start', 'pn-skip', 'pn-size', 'pn-margin', 'pn-format', 'preset-name']],
+    ['crop', ['format', 'crop-margin', 'preset-name']],
+  ];
+  for (const [format, expected] of table) assert.deepEqual(shownControls(html, format), expected, format);
+});
+
+test('a data-show list matches whole format names only', () => {
+  assert.equal(isShownFor('booklet mini nup', 'mini'), true);
+  assert.equal(isShownFor('booklet mini nup', 'numbers'), false);
+  assert.equal(isShownFor('booklet', 'book'), false);
+  assert.equal(isShownFor('', 'booklet'), false);
+});
