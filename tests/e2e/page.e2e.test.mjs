@@ -255,32 +255,32 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
 
   test('saves, applies, replaces and deletes presets, whatever their names', async () => {
     const page = await openPage();
-    await page.fill('#preset-name', '  Tight  ');
-    await page.click('#preset-save');
+    const savePreset = async (name, format) => {
+      await choose(page, 'format', format);
+      await page.fill('#preset-name', name);
+      await page.click('#preset-save');
+    };
+    // Applies the nth entry of the presets menu and reads the format it set.
+    const applyPreset = async (n) => {
+      await page.click('#preset-btn');
+      await page.click(`#preset-menu .menu-item:nth-child(${n})`);
+      assert.equal(await page.isHidden('#preset-menu'), true);
+      return page.inputValue('#format');
+    };
+
+    await savePreset('  Tight  ', 'booklet');
     await waitForText(page, 'status-info', 'Preset “Tight” saved.');
     assert.equal(await page.inputValue('#preset-name'), '');
-
-    await choose(page, 'format', 'nup');
-    await page.fill('#preset-name', '__proto__');
-    await page.click('#preset-save');
-    await page.click('#preset-btn');
-    assert.deepEqual(await menuEntries(page, 'preset-menu'), ['Tight', '__proto__']);
-
-    await page.click('#preset-menu .menu-item:nth-child(1)');
-    assert.equal(await page.inputValue('#format'), 'booklet');
-    assert.equal(await page.isHidden('#preset-menu'), true);
+    await savePreset('__proto__', 'nup');
+    assert.equal(await applyPreset(1), 'booklet');
 
     // Saving under an existing name replaces it where it stands.
-    await choose(page, 'format', 'crop');
-    await page.fill('#preset-name', 'Tight');
-    await page.click('#preset-save');
+    await savePreset('Tight', 'crop');
     await page.click('#preset-btn');
     assert.deepEqual(await menuEntries(page, 'preset-menu'), ['Tight', '__proto__']);
-    await page.click('#preset-menu .menu-item:nth-child(2)');
-    assert.equal(await page.inputValue('#format'), 'nup');
     await page.click('#preset-btn');
-    await page.click('#preset-menu .menu-item:nth-child(1)');
-    assert.equal(await page.inputValue('#format'), 'crop');
+    assert.equal(await applyPreset(2), 'nup');
+    assert.equal(await applyPreset(1), 'crop');
 
     await page.click('#preset-btn');
     await page.click('#preset-menu .menu-item:nth-child(2) .menu-del');
