@@ -1,5 +1,7 @@
 #include "bridge/shell_commands.h"
 
+#include <cstdio>
+
 #include "app/launch_arguments.h"
 
 namespace plicora::host {
@@ -7,6 +9,11 @@ namespace plicora::host {
 void addShellCommands(CommandTable& table, std::vector<std::string> launchArguments) {
   table.add("launch_files", [paths = Json(pdf_arguments(launchArguments))](
                                 const Json&, Reply reply) { std::move(reply).resolve(paths); });
+  table.add("log", [](const Json& args, Reply reply) {
+    const std::string message = requireText(args, "log", "message");
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::move(reply).resolve(nullptr);
+  });
 }
 
 }  // namespace plicora::host

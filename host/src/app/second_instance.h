@@ -1,0 +1,16 @@
+// What the running instance does when the program is started again.
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef struct _GtkWindow GtkWindow;
+
+namespace plicora::host {
+
+// Brings `mainWindow` (when there is one) forward and out of the minimised state, then sends
+// the page `open-files` with the PDF paths of `arguments` (the later start's argument list, its
+// program path first) when there are any. Relative paths stay as typed.
+void on_second_instance(const std::vector<std::string>& arguments, GtkWindow* mainWindow);
+
+}  // namespace plicora::host

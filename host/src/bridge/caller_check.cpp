@@ -1,0 +1,11 @@
+#include "bridge/caller_check.h"
+
+#include "shell/navigation_policy.h"
+
+namespace plicora::host {
+
+bool mayInvokeCommands(std::string_view pageUri, bool fromMainWindow) {
+  return fromMainWindow && isPageOrigin(pageUri);
+}
+
+}  // namespace plicora::host

@@ -1,0 +1,127 @@
+#include "shell/main_window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+#include "app/identity.h"
+#include "bridge/script_bridge.h"
+#include "shell/file_drop.h"
+#include "shell/navigation_policy.h"
+#include "shell/page_events.h"
+#include "shell/page_scheme.h"
+
+namespace plicora::host {
+
+namespace {
+
+constexpr int kInitialWidth = 1280;
+constexpr int kInitialHeight = 820;
+constexpr int kMinimumWidth = 980;
+constexpr int kMinimumHeight = 620;
+constexpr const char* kWindowIcon = "/app/plicora/icons/plicora-32.png";
+
+GtkWindow* openWindow = nullptr;
+
+// Local storage belongs to the page's origin and lives in the program's own data folder, so
+// that presets and recent files survive updates.
+WebKitWebContext* newWebContext() {
+  g_autofree char* data = g_build_filename(g_get_user_data_dir(), kIdentifier, nullptr);
+  g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), kIdentifier, nullptr);
+  g_autoptr(WebKitWebsiteDataManager) storage = webkit_website_data_manager_new(
+      "base-data-directory", data, "base-cache-directory", cache, nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
+  registerPageScheme(context);
+  return context;
+}
+
+WebKitSettings* newSettings() {
+  // Console messages go to standard output: the page's log is the program's log.
+  return webkit_settings_new_with_settings(
+      "enable-write-console-messages-to-stdout", TRUE, "javascript-can-open-windows-automatically",
+      FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
+}
+
+void openOutside(const char* uri) {
+  g_app_info_launch_default_for_uri_async(uri, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const NavigationVerdict verdict = judgeNavigation(uri ? uri : "");
+  if (verdict == NavigationVerdict::kLoad &&
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  if (verdict == NavigationVerdict::kOpenOutside) {
+    openOutside(uri);
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+WebKitWebView* newPageView(const CommandTable& commands) {
+  g_autoptr(WebKitWebContext) context = newWebContext();
+  g_autoptr(WebKitUserContentManager) scripts = webkit_user_content_manager_new();
+  g_autoptr(WebKitSettings) settings = newSettings();
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                   "user-content-manager", scripts, "settings", settings, nullptr));
+  connectScriptBridge(scripts, view, kMainWindowLabel, commands);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  forwardFileDrops(view);
+  return view;
+}
+
+void setWindowIcon(GtkWindow* window) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) icon = gdk_pixbuf_new_from_resource(kWindowIcon, &error);
+  if (icon == nullptr) {
+    std::fprintf(stderr, "plicora: the window icon is missing: %s\n", error->message);
+    return;
+  }
+  gtk_window_set_icon(window, icon);
+}
+
+void onWindowDestroyed(GtkWidget*, gpointer) {
+  openWindow = nullptr;
+  setPageEventTarget(nullptr);
+}
+
+}  // namespace
+
+void openMainWindow(GtkApplication* app, const CommandTable& commands, WindowStateFile& states) {
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
+  gtk_window_set_title(window, kProductName);
+  gtk_window_set_default_size(window, kInitialWidth, kInitialHeight);
+  GdkGeometry limits{};
+  limits.min_width = kMinimumWidth;
+  limits.min_height = kMinimumHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  setWindowIcon(window);
+
+  WebKitWebView* view = newPageView(commands);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  setPageEventTarget(view);
+  openWindow = window;
+  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), nullptr);
+
+  followWindowState(window, kMainWindowLabel, states);
+  gtk_widget_show_all(GTK_WIDGET(window));
+  gtk_window_present(window);
+  webkit_web_view_load_uri(view, kPageStartUri);
+}
+
+GtkWindow* mainWindow() {
+  return openWindow;
+}
+
+}  // namespace plicora::host
