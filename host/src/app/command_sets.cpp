@@ -2,6 +2,7 @@
 
 #include "bridge/shell_commands.h"
 #include "desktop/host_services.h"
+#include "update/update_commands.h"
 
 namespace plicora::host {
 
@@ -9,6 +10,7 @@ void registerCommandSets(CommandTable& table, const std::vector<std::string>& la
   addShellCommands(table, launchArguments);
   // ---- Command sets of the other concerns: one call each, added here. ----
   addHostServices(table);
+  addUpdateCommands(table, launchArguments);
 }
 
 }  // namespace plicora::host

@@ -1,0 +1,191 @@
+#include "update/release_manifest.h"
+
+#include <cctype>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "update/update_error.h"
+
+namespace plicora::host {
+namespace {
+
+using Json = nlohmann::json;
+
+// A key written twice in one object leaves it unclear which value the publisher meant, so the
+// whole manifest is refused rather than one of the values silently kept.
+Json parseRefusingDuplicateKeys(std::string_view body) {
+  std::vector<std::set<std::string>> openObjects;
+  Json::parser_callback_t refuseDuplicates = [&openObjects](int, Json::parse_event_t event,
+                                                            Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      openObjects.emplace_back();
+    } else if (event == Json::parse_event_t::object_end) {
+      openObjects.pop_back();
+    } else if (event == Json::parse_event_t::key &&
+               !openObjects.back().insert(parsed.get<std::string>()).second) {
+      throw UpdateError("duplicate field `" + parsed.get<std::string>() + "`");
+    }
+    return true;
+  };
+  try {
+    return Json::parse(body, refuseDuplicates);
+  } catch (const Json::exception& error) {
+    throw UpdateError(error.what());
+  }
+}
+
+UpdateError invalidType(std::string_view field, std::string_view expected) {
+  return UpdateError("invalid type for `" + std::string(field) + "`: expected " +
+                     std::string(expected));
+}
+
+// An absent field and a null one both mean "not given".
+const Json* findField(const Json& object, std::string_view field) {
+  auto found = object.find(field);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::optional<std::string> optionalText(const Json& object, std::string_view field) {
+  const Json* value = findField(object, field);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  if (!value->is_string()) {
+    throw invalidType(field, "a string");
+  }
+  return value->get<std::string>();
+}
+
+// An address must name its scheme: a relative one has nothing to be resolved against.
+std::string absoluteUrl(std::string url, std::string_view field) {
+  std::size_t colon = url.find(':');
+  bool hasScheme = colon != std::string::npos && colon > 0 &&
+                   std::isalpha(static_cast<unsigned char>(url[0])) &&
+                   url.find_first_not_of(
+                       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                       "0123456789+.-") == colon;
+  if (!hasScheme) {
+    throw UpdateError("invalid value for `" + std::string(field) +
+                      "`: relative URL without a base");
+  }
+  return url;
+}
+
+SemanticVersion readVersion(const Json& manifest) {
+  bool hasVersion = manifest.contains("version");
+  if (hasVersion && manifest.contains("name")) {
+    throw UpdateError("duplicate field `version`");
+  }
+  if (!hasVersion && !manifest.contains("name")) {
+    throw UpdateError("missing field `version`");
+  }
+  const Json& value = manifest.at(hasVersion ? "version" : "name");
+  if (!value.is_string()) {
+    throw invalidType("version", "a string");
+  }
+  std::string text = value.get<std::string>();
+  text.erase(0, text.find_first_not_of('v'));
+  try {
+    return parseSemanticVersion(text);
+  } catch (const std::invalid_argument& error) {
+    throw UpdateError(error.what());
+  }
+}
+
+std::optional<DateTime> readPubDate(const Json& manifest) {
+  std::optional<std::string> text = optionalText(manifest, "pub_date");
+  if (!text) {
+    return std::nullopt;
+  }
+  try {
+    return parseRfc3339(*text);
+  } catch (const std::invalid_argument& error) {
+    throw UpdateError(std::string("invalid value for `pub_date`: ") + error.what());
+  }
+}
+
+ReleaseDownload readPlatformEntry(const Json& entry, const std::string& key) {
+  if (!entry.is_object()) {
+    throw invalidType("platforms." + key, "an object");
+  }
+  std::optional<std::string> url = optionalText(entry, "url");
+  if (!url) {
+    throw UpdateError("missing field `url`");
+  }
+  std::optional<std::string> signature = optionalText(entry, "signature");
+  if (!signature) {
+    throw UpdateError("missing field `signature`");
+  }
+  return {absoluteUrl(*url, "url"), *signature};
+}
+
+std::optional<std::map<std::string, ReleaseDownload>> readPlatforms(const Json& manifest) {
+  const Json* platforms = findField(manifest, "platforms");
+  if (platforms == nullptr) {
+    return std::nullopt;
+  }
+  if (!platforms->is_object()) {
+    throw invalidType("platforms", "an object");
+  }
+  std::map<std::string, ReleaseDownload> downloads;
+  for (const auto& [key, entry] : platforms->items()) {
+    downloads.emplace(key, readPlatformEntry(entry, key));
+  }
+  return downloads;
+}
+
+ReleaseDownload readEveryPlatformDownload(const Json& manifest) {
+  std::optional<std::string> url = optionalText(manifest, "url");
+  if (!url) {
+    throw UpdateError("the `url` field was not set on the updater response");
+  }
+  std::optional<std::string> signature = optionalText(manifest, "signature");
+  if (!signature) {
+    throw UpdateError("the `signature` field was not set on the updater response");
+  }
+  return {absoluteUrl(*url, "url"), *signature};
+}
+
+std::string listKeys(std::span<const std::string_view> keys) {
+  std::string list;
+  for (std::string_view key : keys) {
+    list += (list.empty() ? "\"" : ", \"") + std::string(key) + "\"";
+  }
+  return "[" + list + "]";
+}
+
+}  // namespace
+
+ReleaseManifest readReleaseManifest(std::string_view body) {
+  ReleaseManifest manifest;
+  manifest.raw = parseRefusingDuplicateKeys(body);
+  if (!manifest.raw.is_object()) {
+    throw UpdateError("invalid type: expected the release manifest to be a JSON object");
+  }
+  manifest.version = readVersion(manifest.raw);
+  manifest.notes = optionalText(manifest.raw, "notes");
+  manifest.pubDate = readPubDate(manifest.raw);
+  manifest.platforms = readPlatforms(manifest.raw);
+  if (!manifest.platforms) {
+    manifest.everyPlatform = readEveryPlatformDownload(manifest.raw);
+  }
+  return manifest;
+}
+
+ReleaseDownload chooseDownload(const ReleaseManifest& manifest,
+                               std::span<const std::string_view> keys) {
+  if (!manifest.platforms) {
+    return manifest.everyPlatform;
+  }
+  for (std::string_view key : keys) {
+    if (auto found = manifest.platforms->find(std::string(key));
+        found != manifest.platforms->end()) {
+      return found->second;
+    }
+  }
+  throw UpdateError("None of the fallback platforms `" + listKeys(keys) +
+                    "` were found in the response `platforms` object");
+}
+
+}  // namespace plicora::host

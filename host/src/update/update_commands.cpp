@@ -1,0 +1,128 @@
+#include "update/update_commands.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "documents/background_work.h"
+#include "update/package_installer.h"
+#include "update/update_build_settings.h"
+#include "update/update_error.h"
+#include "update/update_service.h"
+
+namespace plicora::host {
+namespace {
+
+// The service this build is configured for, or the reason it has none. A configuration that
+// is refused is a start-up problem worth a line on standard error, not an end to the program.
+struct ConfiguredService {
+  std::shared_ptr<UpdateService> service;
+  std::optional<std::string> refusal;
+};
+
+ConfiguredService serviceFromBuildSettings() {
+  if (std::string_view(kUpdateHost).empty() || std::string_view(kUpdatePublicKey).empty()) {
+    return {};
+  }
+  try {
+    return {std::make_shared<UpdateService>(UpdaterConfig{
+                linuxUpdateEndpoint(kUpdateHost), kUpdatePublicKey, PLICORA_VERSION, {}}),
+            std::nullopt};
+  } catch (const UpdateError& error) {
+    std::cerr << "plicora: " << error.what() << '\n';
+    return {nullptr, error.what()};
+  }
+}
+
+void checkUpdateCommand(const ConfiguredService& configured, Reply reply) {
+  if (configured.refusal) {
+    std::move(reply).reject(*configured.refusal);
+    return;
+  }
+  if (!configured.service) {
+    std::move(reply).resolve(nullptr);
+    return;
+  }
+  runInBackground<Json>(
+      [service = configured.service] {
+        std::optional<UpdateRecord> update = service->check();
+        return update ? toJson(*update) : Json(nullptr);
+      },
+      [reply = std::make_shared<Reply>(std::move(reply))](WorkResult<Json> result) {
+        if (!result.value) {
+          std::move(*reply).reject(std::move(result.failure));
+          return;
+        }
+        std::move(*reply).resolve(std::move(*result.value));
+      });
+}
+
+// The package goes to the desktop's software installer, which replaces the program; this
+// instance ends at once so that the installer finds it closed. The page attaches no listener
+// to the download's progress.
+void downloadAndInstallCommand(const ConfiguredService& configured, std::int64_t rid, Reply reply) {
+  if (!configured.service) {
+    std::move(reply).reject("there is no update with the handle " + std::to_string(rid));
+    return;
+  }
+  runInBackground<std::string>(
+      [service = configured.service, rid] {
+        return stageUpdatePackage(service->downloadVerified(rid, {}));
+      },
+      [reply = std::make_shared<Reply>(std::move(reply))](WorkResult<std::string> staged) {
+        if (!staged.value) {
+          std::move(*reply).reject(std::move(staged.failure));
+          return;
+        }
+        try {
+          openWithSoftwareInstaller(*staged.value);
+        } catch (const UpdateError& error) {
+          std::move(*reply).reject(error.what());
+          return;
+        }
+        std::move(*reply).resolve(nullptr);
+        if (GApplication* application = g_application_get_default()) {
+          g_application_quit(application);
+        }
+      });
+}
+
+// The program replaces itself with a fresh start of its own executable and arguments; only a
+// failure returns.
+void relaunchCommand(const std::vector<std::string>& launchArguments, Reply reply) {
+  std::vector<char*> argv;
+  static char ownPath[] = "/proc/self/exe";
+  if (launchArguments.empty()) {
+    argv.push_back(ownPath);
+  }
+  for (const std::string& argument : launchArguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(ownPath, argv.data());
+  std::move(reply).reject(std::string("Plicora could not be restarted: ") + std::strerror(errno));
+}
+
+}  // namespace
+
+void addUpdateCommands(CommandTable& table, const std::vector<std::string>& launchArguments) {
+  auto configured = std::make_shared<ConfiguredService>(serviceFromBuildSettings());
+  table.add("check_update", [configured](const Json&, Reply reply) {
+    checkUpdateCommand(*configured, std::move(reply));
+  });
+  table.add("download_and_install", [configured](const Json& args, Reply reply) {
+    std::int64_t rid = requireInt(args, "download_and_install", "rid");
+    downloadAndInstallCommand(*configured, rid, std::move(reply));
+  });
+  table.add("relaunch", [launchArguments](const Json&, Reply reply) {
+    relaunchCommand(launchArguments, std::move(reply));
+  });
+}
+
+}  // namespace plicora::host
