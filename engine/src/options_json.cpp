@@ -5,10 +5,9 @@
 namespace plicora {
 namespace {
 
-void requireObject(const nlohmann::json& options, std::string_view layout) {
+void requireObject(const nlohmann::json& options) {
   if (!options.is_object()) {
-    throw EngineError("The options of \"" + std::string(layout) + "\" must be a JSON object, not " +
-                      options.dump());
+    throw EngineError("The options must be a JSON object, not " + options.dump());
   }
 }
 
@@ -119,7 +118,7 @@ ScaleMode scaleOption(const nlohmann::json& options, std::string_view key) {
 }
 
 BookletOptions parseBookletOptions(const nlohmann::json& options) {
-  requireObject(options, "booklet");
+  requireObject(options);
   BookletOptions parsed;
   // A missing paper is looked up as the script would write it, "undefined"; a null one as
   // "null".

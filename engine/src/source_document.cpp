@@ -10,10 +10,10 @@ namespace {
 
 // The entries a page inherits from the Pages nodes above it.
 struct Inherited {
-  QPDFObjectHandle mediaBox;
-  QPDFObjectHandle cropBox;
-  QPDFObjectHandle rotate;
-  QPDFObjectHandle resources;
+  QPDFObjectHandle mediaBox = QPDFObjectHandle::newNull();
+  QPDFObjectHandle cropBox = QPDFObjectHandle::newNull();
+  QPDFObjectHandle rotate = QPDFObjectHandle::newNull();
+  QPDFObjectHandle resources = QPDFObjectHandle::newNull();
 };
 
 QPDFObjectHandle ownOrInherited(QPDFObjectHandle node, const char* key,

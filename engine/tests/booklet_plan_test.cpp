@@ -1,0 +1,127 @@
+// The booklet's plan of faces and its cells, without a PDF.
+#include <gtest/gtest.h>
+
+#include "plicora/engine.h"
+
+namespace plicora {
+namespace {
+
+// A face written as "left | right": pN is source page N, — an empty half. With a leading blank,
+// list entry 0 is the blank and entry i is source page i.
+std::string pageName(const std::optional<int>& index, bool leadingBlank) {
+  if (!index || (leadingBlank && *index == 0)) {
+    return "—";
+  }
+  return "p" + std::to_string(leadingBlank ? *index : *index + 1);
+}
+
+std::vector<std::string> faces(const std::vector<BookletSide>& plan, bool leadingBlank = false) {
+  std::vector<std::string> names;
+  for (const BookletSide& side : plan) {
+    names.push_back(pageName(side.leftPage, leadingBlank) + " | " +
+                    pageName(side.rightPage, leadingBlank));
+  }
+  return names;
+}
+
+using Faces = std::vector<std::string>;
+
+TEST(BookletPlan, OrdersPagesForEveryExample) {
+  struct Case {
+    const char* name;
+    int entries;
+    BookletPlanOptions options;
+    Faces expected;
+  };
+  const Case cases[] = {
+      {"8 left", 8, {}, {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5"}},
+      {"8 right", 8, {.binding = "right"}, {"p1 | p8", "p7 | p2", "p3 | p6", "p5 | p4"}},
+      {"6 left", 6, {}, {"— | p1", "p2 | —", "p6 | p3", "p4 | p5"}},
+      {"1 page", 1, {}, {"— | p1", "— | —"}},
+      {"20 in 8s",
+       20,
+       {.signaturePages = 8},
+       {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5", "p16 | p9", "p10 | p15", "p14 | p11",
+        "p12 | p13", "p20 | p17", "p18 | p19"}},
+      {"10 in 32s",
+       10,
+       {.signaturePages = 32},
+       {"— | p1", "p2 | —", "p10 | p3", "p4 | p9", "p8 | p5", "p6 | p7"}},
+      {"8 in 4s", 8, {.signaturePages = 4}, {"p4 | p1", "p2 | p3", "p8 | p5", "p6 | p7"}},
+      {"8 duplex", 8, {.manualDuplex = true}, {"p8 | p1", "p6 | p3", "p4 | p5", "p2 | p7"}},
+      {"20 in 8s duplex",
+       20,
+       {.signaturePages = 8, .manualDuplex = true},
+       {"p8 | p1", "p6 | p3", "p16 | p9", "p14 | p11", "p20 | p17", "p18 | p19", "p12 | p13",
+        "p10 | p15", "p4 | p5", "p2 | p7"}},
+      {"0 entries", 0, {}, {}},
+      {"negative signature",
+       8,
+       {.signaturePages = -4},
+       {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(faces(planBooklet(c.entries, c.options)), c.expected) << c.name;
+  }
+}
+
+TEST(BookletPlan, FivePagesAfterALeadingBlank) {
+  EXPECT_EQ(faces(planBooklet(6, {}), true), (Faces{"— | —", "p1 | —", "p5 | p2", "p3 | p4"}));
+}
+
+TEST(BookletPlan, FlipBacksTurnsOnlyTheBackFaces) {
+  std::vector<bool> turned;
+  for (const BookletSide& side : planBooklet(8, {.flipBacksUpsideDown = true})) {
+    turned.push_back(side.rotate180);
+  }
+  EXPECT_EQ(turned, (std::vector<bool>{false, true, false, true}));
+}
+
+TEST(BookletPlan, CreepGrowsOneStepPerSheetFromTheInnermost) {
+  std::vector<double> insets;
+  for (const BookletSide& side : planBooklet(16, {.creepInsetPerSheet = 1})) {
+    insets.push_back(side.creepInset);
+  }
+  EXPECT_EQ(insets, (std::vector<double>{3, 3, 2, 2, 1, 1, 0, 0}));
+  EXPECT_EQ(faces(planBooklet(16, {})).back(), "p8 | p9");
+}
+
+TEST(BookletPlan, PagesPerSignatureMustBeAWholeNumber) {
+  try {
+    planBooklet(8, {.signaturePages = 2.5});
+    FAIL();
+  } catch (const EngineError& error) {
+    EXPECT_STREQ(error.what(), "Pages per signature must be a whole number, not 2.5");
+  }
+}
+
+TEST(Binding, RightOnlyForRightOrRtl) {
+  EXPECT_EQ(resolveBinding("right", false), "right");
+  EXPECT_EQ(resolveBinding("left", true), "right");
+  EXPECT_EQ(resolveBinding("left", false), "left");
+  EXPECT_EQ(resolveBinding("Right", false), "left");
+  EXPECT_EQ(resolveBinding("", false), "left");
+}
+
+TEST(BookletCells, GutterAndCreepNarrowTheHalves) {
+  struct Case {
+    Size sheet;
+    double creep, gutter;
+    Rect left, right;
+  };
+  const Case cases[] = {
+      {{792, 612}, 0, 0, {0, 0, 396, 612}, {396, 0, 396, 612}},
+      {{792, 612}, 3, 0, {3, 0, 393, 612}, {396, 0, 393, 612}},
+      {{792, 612}, 3, 10, {3, 0, 383, 612}, {406, 0, 383, 612}},
+      // The gutter is cut to 40 % of a half: 84 of 210.
+      {{420, 595}, 0, 100, {0, 0, 126, 595}, {294, 0, 126, 595}},
+  };
+  for (const Case& c : cases) {
+    BookletCells cells = bookletCells(c.sheet, c.creep, c.gutter);
+    EXPECT_EQ(cells.left, c.left);
+    EXPECT_EQ(cells.right, c.right);
+  }
+}
+
+}  // namespace
+}  // namespace plicora

@@ -1,0 +1,188 @@
+// Imposed booklets read back: pages, boxes, where each source page lands, and pixels.
+#include <gtest/gtest.h>
+
+#include "fixture_pdf.h"
+#include "output_inspection.h"
+#include "plicora/engine.h"
+#include "rendering.h"
+
+namespace plicora {
+namespace {
+
+using testing::fixtureDocument;
+using testing::OutputInspection;
+
+using Numbers = std::vector<int>;
+
+std::vector<Numbers> facesOf(const SharedBytes& output) {
+  OutputInspection inspection(output);
+  std::vector<Numbers> faces;
+  for (int i = 0; i < inspection.pageCount(); ++i) {
+    faces.push_back(inspection.drawnNumbers(i));
+  }
+  return faces;
+}
+
+void expectArea(const Rect& area, const Rect& expected) {
+  EXPECT_NEAR(area.x, expected.x, 0.01);
+  EXPECT_NEAR(area.y, expected.y, 0.01);
+  EXPECT_NEAR(area.width, expected.width, 0.01);
+  EXPECT_NEAR(area.height, expected.height, 0.01);
+}
+
+TEST(Booklet, EightLetterPagesOnFourFacesOfTheWideSheet) {
+  SharedBytes output = imposeBooklet(fixtureDocument(8), {.paper = "letter"});
+  EXPECT_EQ(facesOf(output), (std::vector<Numbers>{{8, 1}, {2, 7}, {6, 3}, {4, 5}}));
+  OutputInspection inspection(output);
+  EXPECT_EQ(inspection.mediaBox(0), (Rect{0, 0, 792, 612}));
+  std::vector<testing::DrawnPage> drawn = inspection.drawnPages(0);
+  expectArea(drawn[0].area, {0, 49.76, 396, 512.47});
+  expectArea(drawn[1].area, {396, 49.76, 396, 512.47});
+  EXPECT_FALSE(drawn[0].upsideDown);
+  EXPECT_TRUE(testing::passesQpdfCheck(output));
+}
+
+TEST(Booklet, OptionsReachThePlan) {
+  struct Case {
+    const char* name;
+    int pages;
+    BookletOptions options;
+    std::vector<Numbers> faces;
+  };
+  const Case cases[] = {
+      {"rtl", 8, {.paper = "letter", .rtl = true}, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
+      {"binding right", 8, {.paper = "a4", .binding = "right"}, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
+      {"blank first", 5, {.paper = "letter", .prependBlank = true}, {{}, {1}, {5, 2}, {3, 4}}},
+      {"one page", 1, {.paper = "letter"}, {{1}, {}}},
+      {"signatures of 4",
+       8,
+       {.paper = "letter", .signaturePages = 4},
+       {{4, 1}, {2, 3}, {8, 5}, {6, 7}}},
+      {"manual duplex",
+       8,
+       {.paper = "letter", .manualDuplex = true},
+       {{8, 1}, {6, 3}, {4, 5}, {2, 7}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(facesOf(imposeBooklet(fixtureDocument(c.pages), c.options)), c.faces) << c.name;
+  }
+}
+
+TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
+  SharedBytes output = imposeBooklet(fixtureDocument(8), {.paper = "letter", .flipBacks = true});
+  OutputInspection inspection(output);
+  std::vector<testing::DrawnPage> back = inspection.drawnPages(1);
+  ASSERT_EQ(back.size(), 2u);
+  // p2 was planned on the left, p7 on the right; turned, p7 is on the left, upside down.
+  EXPECT_EQ(back[1].number, 7);
+  EXPECT_TRUE(back[1].upsideDown);
+  expectArea(back[1].area, {0, 49.76, 396, 512.47});
+  EXPECT_FALSE(inspection.drawnPages(0)[0].upsideDown);
+}
+
+TEST(Booklet, MirrorCreepAndGutterMoveTheCells) {
+  SharedBytes output =
+      imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1, .gutterPt = 10});
+  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612).
+  std::vector<testing::DrawnPage> outer = OutputInspection(output).drawnPages(0);
+  double scale = 383.0 / 612;
+  expectArea(outer[0].area, {3, (612 - 792 * scale) / 2, 383, 792 * scale});
+  expectArea(outer[1].area, {406, (612 - 792 * scale) / 2, 383, 792 * scale});
+
+  SharedBytes mirrored = imposeBooklet(fixtureDocument(8), {.paper = "letter", .mirror = true});
+  std::vector<testing::DrawnPage> face = OutputInspection(mirrored).drawnPages(0);
+  EXPECT_EQ(face[0].number, 8);
+  EXPECT_TRUE(face[0].mirrored);
+  expectArea(face[0].area, {396, 49.76, 396, 512.47});
+}
+
+TEST(Booklet, CropMarksOnEveryFaceAlsoAnEmptyOne) {
+  SharedBytes output = imposeBooklet(fixtureDocument(1), {.paper = "letter", .cropMarks = true});
+  OutputInspection inspection(output);
+  ASSERT_EQ(inspection.pageCount(), 2);
+  std::string empty = inspection.content(1);
+  EXPECT_NE(empty.find("788 612 m\n788 594 l\nS\n"), std::string::npos);
+}
+
+TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
+  // 16 pages: four sheets, the outermost inset by 3 steps; a half is 396 points wide.
+  try {
+    imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 200});
+    FAIL();
+  } catch (const EngineError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Creep of 200 pt is too large: the outermost sheet's pages would have no width. "
+                 "The largest creep that fits is 131.99 pt.");
+  }
+  EXPECT_NO_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 131.99}));
+  EXPECT_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 132}),
+               EngineError);
+}
+
+TEST(Booklet, FailsForAnUnknownPaperOrSourceBox) {
+  try {
+    imposeBooklet(fixtureDocument(2), {});
+    FAIL();
+  } catch (const EngineError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Unknown paper \"undefined\". Valid values: letter, legal, tabloid, a3, a4, a5, "
+                 "b5.");
+  }
+  EXPECT_THROW(imposeBooklet(fixtureDocument(2), {.paper = "letter", .sourceBox = "page"}),
+               EngineError);
+  EXPECT_THROW(imposeBooklet(fixtureDocument(2), {.paper = "letter", .signaturePages = 4.5}),
+               EngineError);
+}
+
+TEST(Booklet, APageWithoutAreaLeavesItsHalfBlankAndNoNumberThatIsNotFinite) {
+  testing::FixturePdf fixture;
+  fixture.addPage(1);
+  fixture.addPage(2, {{0, 0, 612, 0}, {}, true});
+  SharedBytes output = imposeBooklet(fixture.bytes(), {.paper = "letter"});
+  OutputInspection inspection(output);
+  EXPECT_EQ(inspection.drawnNumbers(0), (Numbers{1}));
+  EXPECT_EQ(inspection.drawnNumbers(1), (Numbers{}));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(inspection.content(i).find_first_of("ni"), std::string::npos);
+  }
+  EXPECT_TRUE(testing::passesQpdfCheck(output));
+}
+
+TEST(Booklet, SamePagesFromTheSameInput) {
+  SharedBytes source = fixtureDocument(4);
+  OutputInspection first(imposeBooklet(source, {.paper = "a5"}));
+  OutputInspection second(imposeBooklet(source, {.paper = "a5"}));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(first.content(i), second.content(i));
+  }
+}
+
+// Samples the middle of a half and points near the top and bottom of the page drawn there.
+void expectPageInHalf(const testing::Image& image, double halfX, int number, bool upsideDown) {
+  SCOPED_TRACE("page " + std::to_string(number));
+  double middle = halfX + 198;
+  EXPECT_TRUE(testing::looksLike(image.atPoint(middle, 306), testing::pageColour(number)));
+  // A letter page fitted in a half spans y 49.76 … 562.24; its band is its top fifth.
+  testing::Colour nearTop = image.atPoint(middle, 540);
+  testing::Colour nearBottom = image.atPoint(middle, 72);
+  EXPECT_TRUE(testing::looksLike(upsideDown ? nearBottom : nearTop, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(upsideDown ? nearTop : nearBottom, testing::pageColour(number)));
+}
+
+TEST(BookletPixels, PagesLandInTheirHalvesAndBacksTurnUpsideDown) {
+  if (!testing::rendererAvailable()) {
+    GTEST_SKIP() << "pdftoppm is not installed";
+  }
+  SharedBytes output = imposeBooklet(fixtureDocument(8), {.paper = "letter", .flipBacks = true});
+  testing::Image front = testing::renderPage(output, 1);
+  expectPageInHalf(front, 0, 8, false);
+  expectPageInHalf(front, 396, 1, false);
+  testing::Image back = testing::renderPage(output, 2);
+  expectPageInHalf(back, 0, 7, true);
+  expectPageInHalf(back, 396, 2, true);
+  // Outside the fitted page the sheet stays white.
+  EXPECT_TRUE(testing::looksLike(front.atPoint(198, 20), testing::kWhite));
+}
+
+}  // namespace
+}  // namespace plicora

@@ -1,0 +1,125 @@
+// Source pages embedded as form XObjects, and what reaches the output document.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "embedding.h"
+#include "fixture_pdf.h"
+#include "output_inspection.h"
+#include "rendering.h"
+
+namespace plicora {
+namespace {
+
+using testing::boxArray;
+using testing::FixturePdf;
+
+std::string streamText(QPDFObjectHandle stream) {
+  std::shared_ptr<Buffer> data = stream.getStreamData();
+  return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
+}
+
+// Embeds every page of the fixture into a fresh output document.
+struct Embedded {
+  explicit Embedded(FixturePdf& fixture, const std::string& box = "media")
+      : source(fixture.bytes()), pages(embedSourcePages(output, source, box)) {}
+  SourceDocument source;
+  OutputDocument output;
+  std::vector<EmbeddedSourcePage> pages;
+};
+
+TEST(Embedding, WritesTheFormWithBoxMatrixResourcesAndEnclosedContent) {
+  FixturePdf fixture;
+  QPDFObjectHandle parent = fixture.newPagesNode({});
+  parent.replaceKey("/Resources", QPDFObjectHandle::parse("<< /ProcSet [/PDF] >>"));
+  QPDFObjectHandle page = fixture.newPage(1, {{100, 100, 612, 792}, {}, false});
+  page.replaceKey("/Contents", QPDFObjectHandle::newArray({fixture.pdf().newStream("0 g"),
+                                                           fixture.pdf().newStream("1 g")}));
+  fixture.appendKid(parent, page);
+  fixture.appendKid(fixture.pagesRoot(), parent);
+  Embedded embedded(fixture);
+
+  ASSERT_TRUE(embedded.pages.at(0).embedded);
+  QPDFObjectHandle form = *embedded.pages[0].embedded;
+  QPDFObjectHandle dict = form.getDict();
+  EXPECT_EQ(dict.getKey("/Type").getName(), "/XObject");
+  EXPECT_EQ(dict.getKey("/Subtype").getName(), "/Form");
+  EXPECT_EQ(dict.getKey("/FormType").getIntValue(), 1);
+  EXPECT_EQ(dict.getKey("/BBox").unparse(), "[ 100 100 712 892 ]");
+  EXPECT_EQ(dict.getKey("/Matrix").unparse(), "[ 1 0 0 1 -100 -100 ]");
+  EXPECT_EQ(dict.getKey("/Resources").getKey("/ProcSet").unparse(), "[ /PDF ]");
+  EXPECT_EQ(streamText(form), "q\n0 g\n1 g\nQ\n");
+}
+
+TEST(Embedding, APageThatCannotBeEmbeddedKeepsItsEntryWithoutAForm) {
+  FixturePdf fixture;
+  fixture.addPage(1);
+  fixture.addPage(2, {testing::kLetter, {}, false});
+  fixture.addPage(3, {{0, 0, 0, 792}, {}, true});  // no width
+  fixture.addPage(4).replaceKey("/Contents", QPDFObjectHandle::newArray());
+  fixture.addPage(5)
+      .getKey("/Contents")
+      .replaceDict(QPDFObjectHandle::parse("<< /Filter /JBIG2Decode >>"));
+  fixture.addPage(6);
+  Embedded embedded(fixture);
+
+  std::vector<bool> hasForm;
+  for (const EmbeddedSourcePage& entry : embedded.pages) {
+    hasForm.push_back(entry.embedded.has_value());
+  }
+  EXPECT_EQ(hasForm, (std::vector<bool>{true, false, false, false, false, true}));
+  EXPECT_EQ(embedded.pages[2].info.box, (Rect{0, 0, 0, 792}));
+}
+
+TEST(Embedding, ResourcesSharedByPagesAreCopiedOnce) {
+  FixturePdf fixture;
+  QPDFObjectHandle font = fixture.pdf().makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+  for (int number = 1; number <= 2; ++number) {
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/Font", QPDFObjectHandle::newDictionary({{"/F1", font}}));
+    fixture.addPage(number).replaceKey("/Resources", resources);
+  }
+  Embedded embedded(fixture);
+  auto fontIn = [](const EmbeddedSourcePage& entry) {
+    QPDFObjectHandle form = *entry.embedded;
+    return form.getDict().getKey("/Resources").getKey("/Font").getKey("/F1");
+  };
+  EXPECT_EQ(fontIn(embedded.pages[0]).getObjGen(), fontIn(embedded.pages[1]).getObjGen());
+  EXPECT_EQ(fontIn(embedded.pages[0]).getKey("/BaseFont").getName(), "/Helvetica");
+}
+
+TEST(Embedding, AnInvalidBoxNameFailsTheWholeCall) {
+  FixturePdf fixture;
+  fixture.addPage(1);
+  EXPECT_THROW(Embedded(fixture, "page"), EngineError);
+}
+
+TEST(OutputDocument, IsAPdf17WithInfoInUtcAndNothingElseOfTheSource) {
+  FixturePdf fixture;
+  QPDFObjectHandle page = fixture.addPage(1);
+  page.replaceKey("/Annots",
+                  QPDFObjectHandle::parse("[<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>]"));
+  fixture.pdf().getRoot().replaceKey(
+      "/Outlines", fixture.pdf().makeIndirectObject(QPDFObjectHandle::parse("<< /Count 0 >>")));
+  SharedBytes output = imposeBooklet(fixture.bytes(), {.paper = "letter"});
+
+  std::string text(output->begin(), output->end());
+  EXPECT_EQ(text.substr(0, 8), "%PDF-1.7");
+  testing::OutputInspection inspection(output);
+  QPDFObjectHandle info = inspection.pdf().getTrailer().getKey("/Info");
+  std::regex utcDate(R"(D:\d{14}Z)");
+  EXPECT_TRUE(std::regex_match(info.getKey("/CreationDate").getUTF8Value(), utcDate));
+  EXPECT_EQ(info.getKey("/ModDate").getUTF8Value(), info.getKey("/CreationDate").getUTF8Value());
+  EXPECT_EQ(info.getKey("/Creator").getUTF8Value(), "Plicora");
+  EXPECT_FALSE(info.getKey("/Producer").getUTF8Value().empty());
+  for (QPDFObjectHandle object : inspection.pdf().getAllObjects()) {
+    EXPECT_FALSE(object.isDictionary() && object.hasKey("/Annots"));
+    EXPECT_FALSE(object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Annot"));
+  }
+  EXPECT_FALSE(inspection.pdf().getRoot().hasKey("/Outlines"));
+  EXPECT_TRUE(testing::passesQpdfCheck(output));
+}
+
+}  // namespace
+}  // namespace plicora

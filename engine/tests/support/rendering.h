@@ -1,0 +1,53 @@
+// Real tools on real files: rendering a page with pdftoppm and checking a file with qpdf --check.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fixture_pdf.h"
+#include "plicora/engine.h"
+
+namespace plicora::testing {
+
+class Image {
+ public:
+  Image(int width, int height, std::vector<std::uint8_t> rgb, double dotsPerPoint);
+  // The colour at a point of the page in PDF points (origin lower left, y upward).
+  Colour atPoint(double x, double y) const;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> rgb_;
+  double dotsPerPoint_;
+};
+
+bool rendererAvailable();
+// Renders page `number` (1-based) at 20 dpi.
+Image renderPage(const SharedBytes& pdf, int number);
+
+// Whether `qpdf --check` finds the file sound, with no warnings.
+bool passesQpdfCheck(const SharedBytes& pdf);
+
+// Two colours within a small distance of each other (anti-aliasing and colour management).
+bool looksLike(Colour seen, Colour expected);
+
+// A file in a fresh temporary folder that is removed with the object.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  std::string path(const std::string& name) const { return path_ + "/" + name; }
+  std::string path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);
+
+}  // namespace plicora::testing
