@@ -78,15 +78,6 @@ const NumberPosition& findNumberPosition(std::string_view position) {
                     "topInner.");
 }
 
-void checkUnitRange(const std::vector<double>& values, std::size_t index, std::string_view name) {
-  const bool present = index < values.size();
-  const double value = present ? values[index] : 0;
-  if (present && value >= 0 && value <= 1)
-    return;
-  throw EngineError(std::string(name) + " must be a number between 0 and 1 (got " +
-                    (present ? shortestNumberText(value) : std::string("undefined")) + ").");
-}
-
 }  // namespace
 
 std::string shortestNumberText(double value) {
@@ -152,11 +143,16 @@ TextStart pageNumberStart(std::string_view position, const Rect& page, Size text
   return {x, y};
 }
 
-void checkNumberColour(const std::vector<double>& colorRGBA) {
-  checkUnitRange(colorRGBA, 0, "Red");
-  checkUnitRange(colorRGBA, 1, "Green");
-  checkUnitRange(colorRGBA, 2, "Blue");
-  checkUnitRange(colorRGBA, 3, "Opacity");
+NumberInk numberInk(const std::vector<double>& colorRGBA) {
+  if (colorRGBA.size() != 4)
+    throw EngineError("A page-number colour has four numbers (red, green, blue, opacity), not " +
+                      std::to_string(colorRGBA.size()));
+  const double opacity = colorRGBA[3];
+  const Rgb colour = makeRgb(colorRGBA[0], colorRGBA[1], colorRGBA[2]);
+  if (!(opacity >= 0 && opacity <= 1))
+    throw EngineError("Invalid opacity " + shortestNumberText(opacity) +
+                      ": opacity lies between 0 and 1");
+  return {colour, opacity};
 }
 
 }  // namespace plicora

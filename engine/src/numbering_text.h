@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output_page.h"
 #include "plicora/engine.h"
 
 namespace plicora {
@@ -33,7 +34,14 @@ struct TextStart {
 TextStart pageNumberStart(std::string_view position, const Rect& page, Size text, double margin,
                           bool rightHandPage);
 
-// Fails with a range error unless `colorRGBA` holds red, green, blue and opacity, each 0...1.
-void checkNumberColour(const std::vector<double>& colorRGBA);
+// The fill of the number's text.
+struct NumberInk {
+  Rgb colour;
+  double opacity = 1;
+};
+
+// The colour and opacity of `colorRGBA` (red, green, blue, opacity). A component or an opacity
+// outside 0...1 fails with a range error, and so does a colour of fewer than four numbers.
+NumberInk numberInk(const std::vector<double>& colorRGBA);
 
 }  // namespace plicora

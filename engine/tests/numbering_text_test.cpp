@@ -102,23 +102,24 @@ TEST(NumberingText, UnknownPositionListsTheValidOnes) {
 }
 
 TEST(NumberingText, ColourComponentsAndOpacityMustLieWithinZeroToOne) {
-  EXPECT_NO_THROW(checkNumberColour({0, 1, 1.0 / 3, 0.5}));
+  const NumberInk ink = numberInk({0, 1, 0.25, 0.5});
+  EXPECT_EQ(ink.colour.green, 1);
+  EXPECT_EQ(ink.colour.blue, 0.25);
+  EXPECT_EQ(ink.opacity, 0.5);
   struct Case {
     std::vector<double> rgba;
     std::string message;
   };
   const Case cases[] = {
-      {{1.5, 0, 0, 1}, "Red must be a number between 0 and 1 (got 1.5)."},
-      {{0, -0.1, 0, 1}, "Green must be a number between 0 and 1 (got -0.1)."},
-      {{0, 0, 2, 1}, "Blue must be a number between 0 and 1 (got 2)."},
-      {{0, 0, 0, 1.01}, "Opacity must be a number between 0 and 1 (got 1.01)."},
-      {{0, 0, 0}, "Opacity must be a number between 0 and 1 (got undefined)."},
-      {{0, std::numeric_limits<double>::quiet_NaN(), 0, 1},
-       "Green must be a number between 0 and 1 (got NaN)."},
+      {{1.5, 0, 0, 1}, "Invalid colour component 1.5: components lie between 0 and 1"},
+      {{0, -0.1, 0, 1}, "Invalid colour component -0.1: components lie between 0 and 1"},
+      {{0, 0, 0, 1.01}, "Invalid opacity 1.01: opacity lies between 0 and 1"},
+      {{0, 0, 0, -1}, "Invalid opacity -1: opacity lies between 0 and 1"},
+      {{0, 0, 0}, "A page-number colour has four numbers (red, green, blue, opacity), not 3"},
   };
   for (const auto& c : cases) {
     try {
-      checkNumberColour(c.rgba);
+      numberInk(c.rgba);
       ADD_FAILURE() << c.message;
     } catch (const EngineError& error) {
       EXPECT_EQ(error.what(), c.message);

@@ -1,0 +1,101 @@
+// The N-up grid: the source pages in order, cols x rows to a sheet of the paper as asked for.
+#include <array>
+#include <climits>
+#include <cmath>
+
+#include "embedding.h"
+#include "geometry.h"
+#include "layout_frame.h"
+#include "numbering_text.h"
+
+namespace plicora {
+namespace {
+
+constexpr std::array<std::string_view, 2> kGridDirections = {"acrossThenDown", "downThenAcross"};
+
+struct Grid {
+  int cols = 0;
+  int rows = 0;
+};
+
+// A grid count as the message shows it: exactly as passed, "undefined" when absent.
+std::string gridCountText(const GridCount& count) {
+  if (const auto* number = std::get_if<double>(&count))
+    return shortestNumberText(*number);
+  if (const auto* text = std::get_if<std::string>(&count))
+    return *text;
+  return "undefined";
+}
+
+// The count cut towards zero to a whole number; 0 when it is absent or not a number.
+double wholeGridCount(const GridCount& count) {
+  const auto* number = std::get_if<double>(&count);
+  return number && !std::isnan(*number) ? std::trunc(*number) : 0;
+}
+
+Grid checkGrid(const NUpOptions& options) {
+  const double cols = wholeGridCount(options.cols);
+  const double rows = wholeGridCount(options.rows);
+  const std::string got =
+      " (got " + gridCountText(options.cols) + "x" + gridCountText(options.rows) + ").";
+  if (!(cols >= 1 && rows >= 1))
+    throw EngineError("imposeNUp: cols and rows must be >= 1" + got);
+  if (cols > INT_MAX || rows > INT_MAX)
+    throw EngineError("imposeNUp: cols and rows must be at most " + std::to_string(INT_MAX) + got);
+  return {static_cast<int>(cols), static_cast<int>(rows)};
+}
+
+void checkDirection(const std::string& direction) {
+  if (direction != kGridDirections[0] && direction != kGridDirections[1])
+    throw EngineError("Unknown n-up direction \"" + direction + "\". Valid: \"" +
+                      std::string(kGridDirections[0]) + "\", \"" + std::string(kGridDirections[1]) +
+                      "\".");
+}
+
+}  // namespace
+
+Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direction) {
+  checkDirection(direction);
+  const double cellWidth = sheet.width / cols;
+  const double cellHeight = sheet.height / rows;
+  // Row 0 is the top row and column 0 the left column.
+  const bool acrossFirst = direction == kGridDirections[0];
+  const int column = acrossFirst ? index % cols : index / rows;
+  const int row = acrossFirst ? index / cols : index % rows;
+  return {column * cellWidth, sheet.height - (row + 1) * cellHeight, cellWidth, cellHeight};
+}
+
+SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
+  // The grid and the direction are checked before the source is read.
+  const Grid grid = checkGrid(options);
+  checkDirection(options.direction);
+  const long long cellsPerSheet = static_cast<long long>(grid.cols) * grid.rows;
+  // A one-cell grid changes nothing, not even the paper or the scale; the source must still
+  // be a PDF that loads.
+  if (cellsPerSheet <= 1) {
+    countPages(source);
+    return source;
+  }
+  return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
+    const Size sheet = paperSize(options.paper.value_or("undefined"), options.landscape);
+    const std::vector<EmbeddedSourcePage> entries =
+        embedSourcePages(output, document, options.sourceBox);
+    const long long pageCount = static_cast<long long>(entries.size());
+    for (long long first = 0; first < pageCount; first += cellsPerSheet) {
+      OutputPage& page = output.addPage(sheet);
+      const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
+      for (int k = 0; k < cellsPerSheet && first + k < pageCount; ++k) {
+        const Rect cell = nUpCell(sheet, grid.cols, grid.rows, k, options.direction);
+        drawPlaced(page, &entries[first + k], cell, options.scale);
+        // Each border lies over its own page and under the next one.
+        if (options.cellBorderPt > 0)
+          drawCellBorder(page, cell, options.cellBorderPt);
+      }
+      if (options.cropMarks)
+        drawCropMarks(page, sheet);
+      endSheetTransform(page, transformed);
+    }
+  });
+}
+
+}  // namespace plicora
