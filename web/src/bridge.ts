@@ -32,6 +32,13 @@ export async function invoke<T = unknown>(command: string, args: Record<string, 
   }
 }
 
+// A line for people and tests watching the program: the console, and in the desktop program also
+// the host's standard error (the web view's own console output is buffered there).
+export function logLine(text: string): void {
+  console.log(text);
+  if (inShell) invoke('log', { message: text }).catch(() => undefined);
+}
+
 const handlers = new Map<string, EventHandler[]>();
 
 export function listen(name: string, handler: EventHandler): void {

@@ -1,6 +1,6 @@
 // The page's start-up: controls, buttons, keys, menus, the preview's resizing, the host's events
 // and the files the program was started with. "plicora: ready" marks its end.
-import { inShell, invoke, listen } from './bridge';
+import { inShell, invoke, listen, logLine } from './bridge';
 import { ui } from './elements';
 import { exportOutput, printOutput } from './exportPrint';
 import { wireMenus } from './menus';
@@ -75,7 +75,7 @@ async function start(): Promise<void> {
   } else {
     wireBrowserDrop();
   }
-  console.log('plicora: ready');
+  logLine('plicora: ready');
 }
 
 void start();

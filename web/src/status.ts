@@ -1,4 +1,5 @@
 // The status bar's message field: the one way the page reports to the user.
+import { logLine } from './bridge';
 import { ui } from './elements';
 
 // The reason shown after "Imposition failed: " and its siblings: the error's message when it has
@@ -14,7 +15,7 @@ export function reasonText(error: unknown): string {
 
 export function setStatus(text: string): void {
   ui.statusInfo.textContent = text;
-  console.log(`plicora: status ${text}`);
+  logLine(`plicora: status ${text}`);
 }
 
 // A user action's failure: written to the console, shown as "<prefix>: <reason>".
