@@ -242,6 +242,23 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await page.close();
   });
 
+  test('opens the first dropped file whose name ends in .pdf, in any case', async () => {
+    const page = await openPage();
+    const pdf = [...makePdf(2)];
+    const overlay = await page.evaluate((bytes) => {
+      const files = new DataTransfer();
+      files.items.add(new File(['plain text'], 'notes.txt', { type: 'text/plain' }));
+      files.items.add(new File([new Uint8Array(bytes)], 'Flyer.PDF', { type: 'application/pdf' }));
+      window.dispatchEvent(new DragEvent('dragover', { dataTransfer: files, cancelable: true }));
+      const shown = document.body.classList.contains('is-dropping');
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, cancelable: true }));
+      return [shown, document.body.classList.contains('is-dropping')];
+    }, pdf);
+    assert.deepEqual(overlay, [true, false]);
+    await waitForText(page, 'status-file', 'Flyer.PDF — 2 pages');
+    await page.close();
+  });
+
   test('exports the booklet under the document name', async () => {
     const page = await openPage();
     await openStory(page, 3);
