@@ -1,0 +1,165 @@
+#include "shell/window_state.h"
+
+#include <gtest/gtest.h>
+
+namespace plicora::host {
+namespace {
+
+constexpr const char* kSavedFile = R"({
+  "main": {
+    "width": 1100,
+    "height": 700,
+    "x": 40,
+    "y": 30,
+    "prev_x": 10,
+    "prev_y": 20,
+    "maximized": true,
+    "visible": true,
+    "decorated": true,
+    "fullscreen": false
+  }
+})";
+
+const WindowState kSaved{1100, 700, 40, 30, 10, 20, true, true, true, false};
+
+TEST(WindowStateFile, ReadsAndWritesTheSameText) {
+  const WindowStates states = parseWindowStates(kSavedFile);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states.at("main"), kSaved);
+  // Members in their fixed order, two-space indent.
+  EXPECT_EQ(formatWindowStates(states), kSavedFile);
+}
+
+TEST(WindowStateFile, KeepsEveryLabel) {
+  const WindowStates states{{"main", kSaved}, {"other", WindowState{}}};
+  EXPECT_EQ(parseWindowStates(formatWindowStates(states)), states);
+}
+
+struct BadFile {
+  const char* what;
+  std::string text;
+};
+
+void PrintTo(const BadFile& c, std::ostream* out) {
+  *out << c.what;
+}
+
+class BadWindowStateFile : public testing::TestWithParam<BadFile> {};
+
+TEST_P(BadWindowStateFile, CountsAsEmpty) {
+  EXPECT_TRUE(parseWindowStates(GetParam().text).empty());
+}
+
+std::string withMember(const std::string& member, const std::string& value) {
+  std::string text = kSavedFile;
+  const auto start = text.find("\"" + member + "\": ") + member.size() + 4;
+  const auto end = text.find_first_of(",\n", start);
+  return text.replace(start, end - start, value);
+}
+
+std::string withoutMember(const std::string& member) {
+  std::string text = kSavedFile;
+  const auto start = text.find("    \"" + member + "\"");
+  return text.erase(start, text.find('\n', start) + 1 - start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadWindowStateFile,
+    testing::Values(BadFile{"empty", ""}, BadFile{"blank", "  \n"}, BadFile{"array", "[]"},
+                    BadFile{"random bytes", std::string("\x89\x02\xff\x00\x13garbage", 12)},
+                    BadFile{"number", "42"}, BadFile{"truncated", std::string(kSavedFile, 60)},
+                    BadFile{"entry not an object", R"({"main": [1, 2]})"},
+                    BadFile{"member missing", withoutMember("prev_y")},
+                    BadFile{"negative width", withMember("width", "-5")},
+                    BadFile{"width too large", withMember("width", "4294967296")},
+                    BadFile{"fractional x", withMember("x", "1.5")},
+                    BadFile{"x beyond 32 bits", withMember("x", "2147483648")},
+                    BadFile{"text flag", withMember("maximized", "\"yes\"")},
+                    BadFile{"null flag", withMember("fullscreen", "null")}),
+    [](const testing::TestParamInfo<BadFile>& info) {
+      return "case" + std::to_string(info.index);
+    });
+
+TEST(WindowStateFile, AcceptsNegativePositionsAndExtraMembers) {
+  const WindowStates states = parseWindowStates(withMember("x", "-1920"));
+  EXPECT_EQ(states.at("main").x, -1920);
+  const std::string extra = std::string(kSavedFile).replace(14, 0, "\"zoom\": 2,\n    ");
+  EXPECT_EQ(parseWindowStates(extra).at("main"), kSaved);
+}
+
+TEST(WindowStateEntry, TheDefaultEntryIsBlank) {
+  EXPECT_TRUE(isBlankEntry(WindowState{}));
+  EXPECT_FALSE(isBlankEntry(WindowState{0, 0, 0, 0, 0, 0, true, true, true, false}));
+  EXPECT_FALSE(isBlankEntry(WindowState{0, 0, 0, 0, 0, 0, false, true, false, false}));
+  EXPECT_FALSE(isBlankEntry(WindowState{1, 0, 0, 0, 0, 0, false, true, true, false}));
+}
+
+// Two monitors side by side: 0..1919 and 1920..3199 wide, both 1080 high.
+const std::vector<ScreenArea> kMonitors{{0, 0, 1920, 1080}, {1920, 0, 1280, 1080}};
+
+struct PositionCase {
+  WindowState saved;
+  std::optional<ScreenPoint> position;
+};
+
+TEST(RestoredPosition, OnlyWhenACornerIsOnAMonitor) {
+  const std::vector<PositionCase> cases{
+      {{800, 600, 100, 100, 0, 0, false, true, true, false}, ScreenPoint{100, 100}},
+      // Only the bottom-right corner (2019, 999) lies on the second monitor.
+      {{800, 600, 1220, 400, 0, 0, false, true, true, false}, ScreenPoint{1220, 400}},
+      // Top-left at (-799, -599): the bottom-right corner (0, 0) is on screen.
+      {{800, 600, -799, -599, 0, 0, false, true, true, false}, ScreenPoint{-799, -599}},
+      // One pixel further: no corner on any monitor.
+      {{800, 600, -800, -600, 0, 0, false, true, true, false}, std::nullopt},
+      {{800, 600, 3200, 0, 0, 0, false, true, true, false}, std::nullopt},
+      {{800, 600, 0, 1080, 0, 0, false, true, true, false}, std::nullopt},
+      // Saved maximised: the position before maximising is used.
+      {{800, 600, 0, 0, 250, 150, true, true, true, false}, ScreenPoint{250, 150}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(restoredPosition(c.saved, kMonitors), c.position) << c.saved.x << "," << c.saved.y;
+  }
+  EXPECT_EQ(restoredPosition(WindowState{800, 600, 5, 5, 0, 0}, {}), std::nullopt);
+}
+
+TEST(FollowMove, TheOldPositionBecomesThePreviousOne) {
+  WindowState state{800, 600, 100, 50, 0, 0};
+  followMove(state, {300, 200}, false);
+  EXPECT_EQ(state.x, 300);
+  EXPECT_EQ(state.y, 200);
+  EXPECT_EQ(state.prev_x, 100);
+  EXPECT_EQ(state.prev_y, 50);
+  followMove(state, {300, 200}, false);  // a resize, not a move
+  EXPECT_EQ(state.prev_x, 100);
+  followMove(state, {-32000, -32000}, true);  // minimised
+  EXPECT_EQ(state.x, 300);
+  EXPECT_EQ(state.prev_x, 100);
+}
+
+TEST(CaptureState, NormalGeometryIsKeptWhileMaximisedOrMinimised) {
+  WindowState state{1000, 700, 60, 40, 0, 0};
+  captureState(state, {1920, 1080, {0, 0}, true, false, true, true, false}, kAllStateKinds);
+  EXPECT_EQ(state, (WindowState{1000, 700, 60, 40, 0, 0, true, true, true, false}));
+
+  captureState(state, {160, 28, {-32000, -32000}, false, true, true, true, false}, kAllStateKinds);
+  EXPECT_EQ(state, (WindowState{1000, 700, 60, 40, 0, 0, false, true, true, false}));
+
+  captureState(state, {1200, 800, {70, 80}, false, false, true, false, true}, kAllStateKinds);
+  EXPECT_EQ(state, (WindowState{1200, 800, 70, 80, 0, 0, false, true, false, true}));
+
+  captureState(state, {0, 800, {90, 90}, false, false, false, true, false}, kAllStateKinds);
+  EXPECT_EQ(state.width, 1200u);
+  EXPECT_FALSE(state.visible);
+}
+
+TEST(CaptureState, OnlyTheKindsAsked) {
+  WindowState state{1000, 700, 60, 40, 0, 0};
+  captureState(state, {1200, 800, {70, 80}, true, false, false, false, true},
+               kStateSize | kStatePosition);
+  EXPECT_EQ(state, (WindowState{1000, 700, 60, 40, 0, 0}));
+  captureState(state, {1200, 800, {70, 80}, false, false, false, false, true}, kStateSize);
+  EXPECT_EQ(state, (WindowState{1200, 800, 60, 40, 0, 0}));
+}
+
+}  // namespace
+}  // namespace plicora::host
