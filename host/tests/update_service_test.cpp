@@ -226,13 +226,15 @@ TEST_F(UpdateServiceTest, RefusesPlainHttpEndpointsAndRedirects) {
   EXPECT_EQ(linuxUpdateEndpoint("updates.example.org"),
             "https://updates.example.org/dl/linux/latest.json");
   server_->serve(kManifestPath, {302, "text/plain", "", "http://127.0.0.1:9/dl/linux/latest.json"});
-  EXPECT_NE(failureOf([&] { service().check(); }), "(no failure)");
+  std::string redirected = failureOf([&] { service().check(); });
+  EXPECT_NE(redirected.find("Protocol \"http\""), std::string::npos) << redirected;
 }
 
 TEST_F(UpdateServiceTest, RefusesAServerItCannotVerify) {
   serveManifest(manifestFor("2.2.0"));
   UpdateService untrusting({server_->url(kManifestPath), fixtures_->releasePublicKey, "2.1.1", ""});
-  EXPECT_NE(failureOf([&] { untrusting.check(); }), "(no failure)");
+  std::string untrusted = failureOf([&] { untrusting.check(); });
+  EXPECT_NE(untrusted.find("certificate"), std::string::npos) << untrusted;
 }
 
 // ---- Downloading and verifying ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Semantic versions and publication dates as the update check reads and writes them.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
 
 #include "update/rfc3339.h"
@@ -8,6 +9,19 @@
 
 namespace plicora::host {
 namespace {
+
+// Each row: a text, then the message that `read` must refuse it with.
+template <typename Read>
+void expectRefusals(Read read, std::span<const std::pair<const char*, const char*>> refusals) {
+  for (const auto& [text, message] : refusals) {
+    try {
+      read(text);
+      ADD_FAILURE() << "accepted \"" << text << "\"";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_STREQ(error.what(), message) << "for \"" << text << "\"";
+    }
+  }
+}
 
 TEST(SemanticVersionTest, ReadsAndWritesBackEveryPart) {
   SemanticVersion version = parseSemanticVersion("2.10.0-beta.2+build.07");
@@ -63,14 +77,7 @@ TEST(SemanticVersionTest, RefusesWhatIsNoSemanticVersionWithTheReason) {
       {"18446744073709551616.0.0",
        "value of major version number exceeds the largest supported number"},
   };
-  for (const auto& [text, message] : kRefused) {
-    try {
-      parseSemanticVersion(text);
-      ADD_FAILURE() << "accepted \"" << text << "\"";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), message) << "for \"" << text << "\"";
-    }
-  }
+  expectRefusals(parseSemanticVersion, kRefused);
 }
 
 // Each row: the text as published, then as the update record writes it.
@@ -105,14 +112,7 @@ TEST(Rfc3339Test, RefusesDatesThatAreNotRfc3339) {
       {"2024-05-01T12:30:00Zjunk", "unexpected trailing characters; the end of input was expected"},
       {"May 1, 2024", "the 'year' component could not be parsed"},
   };
-  for (const auto& [text, message] : kRefused) {
-    try {
-      parseRfc3339(text);
-      ADD_FAILURE() << "accepted \"" << text << "\"";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_STREQ(error.what(), message) << "for \"" << text << "\"";
-    }
-  }
+  expectRefusals(parseRfc3339, kRefused);
 }
 
 }  // namespace

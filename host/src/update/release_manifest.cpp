@@ -1,6 +1,7 @@
 #include "update/release_manifest.h"
 
 #include <cctype>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +39,14 @@ Json parseRefusingDuplicateKeys(std::string_view body) {
 UpdateError invalidType(std::string_view field, std::string_view expected) {
   return UpdateError("invalid type for `" + std::string(field) + "`: expected " +
                      std::string(expected));
+}
+
+std::string missingField(std::string_view field) {
+  return "missing field `" + std::string(field) + "`";
+}
+
+std::string missingOnResponse(std::string_view field) {
+  return "the `" + std::string(field) + "` field was not set on the updater response";
 }
 
 // An absent field and a null one both mean "not given".
@@ -78,7 +87,7 @@ SemanticVersion readVersion(const Json& manifest) {
     throw UpdateError("duplicate field `version`");
   }
   if (!hasVersion && !manifest.contains("name")) {
-    throw UpdateError("missing field `version`");
+    throw UpdateError(missingField("version"));
   }
   const Json& value = manifest.at(hasVersion ? "version" : "name");
   if (!value.is_string()) {
@@ -105,17 +114,16 @@ std::optional<DateTime> readPubDate(const Json& manifest) {
   }
 }
 
-ReleaseDownload readPlatformEntry(const Json& entry, const std::string& key) {
-  if (!entry.is_object()) {
-    throw invalidType("platforms." + key, "an object");
-  }
-  std::optional<std::string> url = optionalText(entry, "url");
+// A download's `url` and `signature`, both required; `missing` words the failure for a field.
+ReleaseDownload readDownload(const Json& object,
+                             const std::function<std::string(std::string_view)>& missing) {
+  std::optional<std::string> url = optionalText(object, "url");
   if (!url) {
-    throw UpdateError("missing field `url`");
+    throw UpdateError(missing("url"));
   }
-  std::optional<std::string> signature = optionalText(entry, "signature");
+  std::optional<std::string> signature = optionalText(object, "signature");
   if (!signature) {
-    throw UpdateError("missing field `signature`");
+    throw UpdateError(missing("signature"));
   }
   return {absoluteUrl(*url, "url"), *signature};
 }
@@ -130,21 +138,12 @@ std::optional<std::map<std::string, ReleaseDownload>> readPlatforms(const Json& 
   }
   std::map<std::string, ReleaseDownload> downloads;
   for (const auto& [key, entry] : platforms->items()) {
-    downloads.emplace(key, readPlatformEntry(entry, key));
+    if (!entry.is_object()) {
+      throw invalidType("platforms." + key, "an object");
+    }
+    downloads.emplace(key, readDownload(entry, missingField));
   }
   return downloads;
-}
-
-ReleaseDownload readEveryPlatformDownload(const Json& manifest) {
-  std::optional<std::string> url = optionalText(manifest, "url");
-  if (!url) {
-    throw UpdateError("the `url` field was not set on the updater response");
-  }
-  std::optional<std::string> signature = optionalText(manifest, "signature");
-  if (!signature) {
-    throw UpdateError("the `signature` field was not set on the updater response");
-  }
-  return {absoluteUrl(*url, "url"), *signature};
 }
 
 std::string listKeys(std::span<const std::string_view> keys) {
@@ -168,7 +167,7 @@ ReleaseManifest readReleaseManifest(std::string_view body) {
   manifest.pubDate = readPubDate(manifest.raw);
   manifest.platforms = readPlatforms(manifest.raw);
   if (!manifest.platforms) {
-    manifest.everyPlatform = readEveryPlatformDownload(manifest.raw);
+    manifest.everyPlatform = readDownload(manifest.raw, missingOnResponse);
   }
   return manifest;
 }

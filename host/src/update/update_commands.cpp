@@ -19,6 +19,9 @@
 namespace plicora::host {
 namespace {
 
+// What the kernel adds to the link of a running executable whose file was replaced or removed.
+constexpr char kReplacedFileMark[] = " (deleted)";
+
 // The service this build is configured for, or the reason it has none. A configuration that
 // is refused is a start-up problem worth a line on standard error, not an end to the program.
 struct ConfiguredService {
@@ -93,19 +96,28 @@ void downloadAndInstallCommand(const ConfiguredService& configured, std::int64_t
       });
 }
 
-// The program replaces itself with a fresh start of its own executable and arguments; only a
-// failure returns.
+// The program replaces itself with a fresh start of its executable, with its own arguments; only
+// a failure returns. The executable is taken by its path rather than as the running file, so
+// that a program replaced on disk starts in its new version.
 void relaunchCommand(const std::vector<std::string>& launchArguments, Reply reply) {
+  g_autoptr(GError) error = nullptr;
+  g_autofree char* executable = g_file_read_link("/proc/self/exe", &error);
+  if (executable == nullptr) {
+    std::move(reply).reject(std::string("Plicora could not be restarted: ") + error->message);
+    return;
+  }
+  if (g_str_has_suffix(executable, kReplacedFileMark)) {
+    executable[strlen(executable) - strlen(kReplacedFileMark)] = '\0';
+  }
   std::vector<char*> argv;
-  static char ownPath[] = "/proc/self/exe";
   if (launchArguments.empty()) {
-    argv.push_back(ownPath);
+    argv.push_back(executable);
   }
   for (const std::string& argument : launchArguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
   }
   argv.push_back(nullptr);
-  execv(ownPath, argv.data());
+  execv(executable, argv.data());
   std::move(reply).reject(std::string("Plicora could not be restarted: ") + std::strerror(errno));
 }
 
