@@ -1,7 +1,6 @@
 // Page numbering: every source page copied onto a page of its own size, with a number in
 // Helvetica on top of it.
 #include <cmath>
-#include <optional>
 
 #include "embedding.h"
 #include "geometry.h"
@@ -78,16 +77,16 @@ class PageNumberer {
     if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(size))
       throw EngineError("Page numbers of size " + shortestNumberText(size) + " with a margin of " +
                         shortestNumberText(options_.marginPt) + " cannot be placed on the page.");
-    if (!resources_)
+    if (!resources_.font.isInitialized())
       resources_ = addNumberResources(output_.pdf(), ink.opacity);
-    drawText(page, *resources_, text, start, size, ink.colour);
+    drawText(page, resources_, text, start, size, ink.colour);
   }
 
  private:
   OutputDocument& output_;
   const NumberingOptions& options_;
   double total_;
-  std::optional<NumberResources> resources_;
+  NumberResources resources_;  // made at the first number
 };
 
 void setMediaBox(OutputPage& page, const Rect& box) {
