@@ -1,5 +1,8 @@
 #include "options_json.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "output_page.h"
 
 namespace plicora {
@@ -40,7 +43,48 @@ constexpr JsonLayoutEntry kJsonLayouts[] = {
      [](const SharedBytes& source, const nlohmann::json& options) {
        return imposeMiniBooklet(source, parseBookletOptions(options));
      }},
+    {"nup",
+     [](const SharedBytes& source, const nlohmann::json& options) {
+       return imposeNUp(source, parseNUpOptions(options));
+     }},
+    {"numbers",
+     [](const SharedBytes& source, const nlohmann::json& options) {
+       return numberPages(source, parseNumberingOptions(options));
+     }},
+    {"crop",
+     [](const SharedBytes& source, const nlohmann::json& options) {
+       return cropMargins(source, parseCropMargin(options));
+     }},
 };
+
+// A grid count as it was passed: absent stays absent (its message shows "undefined"), a
+// number is kept, anything else is kept as its text (null as "null").
+GridCount gridCountOption(const nlohmann::json& options, std::string_view key) {
+  const auto found = options.find(key);
+  if (found == options.end()) {
+    return std::monostate{};
+  }
+  if (found->is_number()) {
+    return found->get<double>();
+  }
+  return jsonText(*found);
+}
+
+std::vector<double> colourOption(const nlohmann::json& options, std::string_view key,
+                                 const std::vector<double>& fallback) {
+  const nlohmann::json* value = findOption(options, key);
+  if (value == nullptr) {
+    return fallback;
+  }
+  const bool allNumbers =
+      value->is_array() && std::all_of(value->begin(), value->end(),
+                                       [](const nlohmann::json& item) { return item.is_number(); });
+  if (!allNumbers) {
+    throw EngineError("Invalid " + std::string(key) + " \"" + jsonText(*value) +
+                      "\": expected red, green, blue and opacity as numbers.");
+  }
+  return value->get<std::vector<double>>();
+}
 
 }  // namespace
 
@@ -139,6 +183,44 @@ BookletOptions parseBookletOptions(const nlohmann::json& options) {
   parsed.mirror = flagOption(options, "mirror");
   parsed.sourceBox = textOption(options, "sourceBox", "media");
   return parsed;
+}
+
+NUpOptions parseNUpOptions(const nlohmann::json& options) {
+  requireObject(options);
+  NUpOptions parsed;
+  if (options.contains("paper")) {
+    parsed.paper = jsonText(options["paper"]);
+  }
+  parsed.landscape = flagOption(options, "landscape");
+  parsed.cols = gridCountOption(options, "cols");
+  parsed.rows = gridCountOption(options, "rows");
+  parsed.direction = textOption(options, "direction", parsed.direction);
+  parsed.scale = scaleOption(options, "scale");
+  parsed.cellBorderPt = numberOption(options, "cellBorderPt", 0);
+  parsed.cropMarks = flagOption(options, "cropMarks");
+  parsed.mirror = flagOption(options, "mirror");
+  parsed.sourceBox = textOption(options, "sourceBox", "media");
+  return parsed;
+}
+
+NumberingOptions parseNumberingOptions(const nlohmann::json& options) {
+  NumberingOptions parsed;
+  if (options.is_null()) {
+    return parsed;
+  }
+  requireObject(options);
+  parsed.position = textOption(options, "position", parsed.position);
+  parsed.startAt = numberOption(options, "startAt", parsed.startAt);
+  parsed.skipFirst = numberOption(options, "skipFirst", parsed.skipFirst);
+  parsed.fontSizePt = numberOption(options, "fontSizePt", parsed.fontSizePt);
+  parsed.marginPt = numberOption(options, "marginPt", parsed.marginPt);
+  parsed.format = textOption(options, "format", parsed.format);
+  parsed.colorRGBA = colourOption(options, "colorRGBA", parsed.colorRGBA);
+  return parsed;
+}
+
+double parseCropMargin(const nlohmann::json& margin) {
+  return margin.is_number() ? margin.get<double>() : std::nan("");
 }
 
 SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,

@@ -35,5 +35,10 @@ ScaleMode scaleOption(const nlohmann::json& options, std::string_view key);
 
 // One parse function per option record. Each fails when the options are not a JSON object.
 BookletOptions parseBookletOptions(const nlohmann::json& options);
+NUpOptions parseNUpOptions(const nlohmann::json& options);
+// Null options, like absent ones, take every default.
+NumberingOptions parseNumberingOptions(const nlohmann::json& options);
+// The crop margin is a plain number; anything else is not a number (NaN), which crops nothing.
+double parseCropMargin(const nlohmann::json& margin);
 
 }  // namespace plicora
