@@ -86,7 +86,7 @@ report_line() {
   local vs_qpdf vs_pdflib
   vs_qpdf=$(calc "$plicora / $qpdf")
   vs_pdflib=$(calc "$plicora / $pdflib")
-  printf '  %-8s %9.2f %9.2f %9.2f   %6.2f %-6s   %6.2f %-6s\n' "$label" "$plicora" "$qpdf" \
+  printf '  %-8s %9.2f %9.2f %9.2f   %6.2f %-6s   %6.2f %s\n' "$label" "$plicora" "$qpdf" \
     "$pdflib" "$vs_qpdf" "$(verdict "$vs_qpdf <= 1.5")" "$vs_pdflib" "$(verdict "$vs_pdflib < 1")"
 }
 
