@@ -91,24 +91,11 @@ TEST_F(DocumentCommandsTest, WritesThePrintFileIntoThePrivateFolder) {
   EXPECT_EQ(refused.failure, "\"../escape.pdf\" is not a plain file name");
 }
 
-// The message of the engine's own exception for the same call.
-template <typename Call>
-std::string engineMessage(Call call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no failure";
-}
-
 TEST_F(DocumentCommandsTest, FailuresCarryTheirReasonUnchanged) {
   fs::path notPdf = writeSource("notes.pdf", "just text");
   Outcome damaged = invoke(commands_, "open_document", {{"path", notPdf}});
   EXPECT_FALSE(damaged.succeeded);
-  EXPECT_EQ(damaged.failure, engineMessage([] {
-              countPages(shareBytes(Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'}));
-            }));
+  EXPECT_EQ(damaged.failure, testing::failureOf([] { countPages(testing::bytesOf("just text")); }));
 
   Outcome opened =
       invoke(commands_, "open_document", {{"path", writeSource("a.pdf", smallPdf(2))}});
@@ -116,9 +103,8 @@ TEST_F(DocumentCommandsTest, FailuresCarryTheirReasonUnchanged) {
       commands_, "impose",
       {{"source", opened.value["handle"]}, {"layout", "booklet"}, {"options", Json::object()}});
   EXPECT_FALSE(rejected.succeeded);
-  EXPECT_EQ(rejected.failure, engineMessage([] {
-              std::string pdf = smallPdf(2);
-              imposeWithJsonOptions("booklet", shareBytes(Bytes(pdf.begin(), pdf.end())), "{}");
+  EXPECT_EQ(rejected.failure, testing::failureOf([] {
+              imposeWithJsonOptions("booklet", testing::bytesOf(smallPdf(2)), "{}");
             }));
 
   fs::path missing = folder_ / "missing.pdf";

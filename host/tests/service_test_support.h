@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/command_table.h"
+#include "plicora/engine.h"
 
 namespace plicora::host::testing {
 
@@ -38,6 +39,21 @@ inline std::string smallPdf(int pages) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
          " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return pdf;
+}
+
+inline SharedBytes bytesOf(const std::string& text) {
+  return shareBytes(Bytes(text.begin(), text.end()));
+}
+
+// The message of the exception the call throws, as the engine words it.
+template <typename Call>
+std::string failureOf(Call call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no failure";
 }
 
 // Runs the default main loop until `done` is true; a guard of a minute stops a test that would

@@ -1,0 +1,27 @@
+// The engine's HTTP interface for the page in a plain browser: PDF bytes in, an answer out.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "plicora/engine.h"
+
+namespace plicora::host {
+
+struct EngineAnswer {
+  int status = 200;
+  std::string contentType;
+  SharedBytes body;
+};
+
+// POST /api/count answers {"pages": n}; POST /api/impose?layout=…&options=… answers the
+// output PDF (options absent: "{}"). A failure of the engine or of the request answers 422 with
+// the message as plain text. Runs the engine in the calling thread.
+EngineAnswer answerEngineRequest(const std::string& path, const std::optional<std::string>& layout,
+                                 const std::optional<std::string>& options,
+                                 const SharedBytes& body);
+
+// True for the paths answerEngineRequest serves.
+bool isEnginePath(const std::string& path);
+
+}  // namespace plicora::host

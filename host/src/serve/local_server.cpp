@@ -1,0 +1,153 @@
+#include "serve/local_server.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "documents/background_work.h"
+#include "serve/engine_requests.h"
+#include "serve/request_policy.h"
+#include "shell/asset_store.h"
+
+namespace plicora::host {
+
+namespace {
+
+using SharedMessage = std::shared_ptr<SoupServerMessage>;
+
+std::optional<std::string_view> header(SoupMessageHeaders* headers, const char* name) {
+  const char* value = soup_message_headers_get_one(headers, name);
+  return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
+}
+
+// The bytes stay where they are; the response body only holds a share of them.
+GBytes* bytesSharing(const SharedBytes& bytes) {
+  auto* share = new SharedBytes(bytes);
+  return g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer data) { delete static_cast<SharedBytes*>(data); },
+      share);
+}
+
+void respond(SoupServerMessage* message, int status, const std::string& contentType, GBytes* body) {
+  soup_server_message_set_status(message, static_cast<guint>(status), nullptr);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_replace(headers, "Content-Type", contentType.c_str());
+  soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
+  soup_message_body_append_bytes(soup_server_message_get_response_body(message), body);
+}
+
+void respondText(SoupServerMessage* message, int status, const std::string& text) {
+  g_autoptr(GBytes) body = g_bytes_new(text.data(), text.size());
+  respond(message, status, "text/plain; charset=utf-8", body);
+}
+
+void refuseMethod(SoupServerMessage* message, const char* allowed) {
+  respondText(message, 405, "method not allowed");
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow", allowed);
+}
+
+// Runs when the headers have arrived, before the body is read.
+void checkRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+                  gpointer data) {
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  RequestHeaders request{header(headers, "Host"), header(headers, "Origin"), std::nullopt,
+                         soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CHUNKED};
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+    request.contentLength =
+        static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
+  }
+  int status = refusalStatus(request, static_cast<LocalServer*>(data)->port());
+  if (status != 0) {
+    // The answer is settled: a client that announced "Expect: 100-continue" gets it at once;
+    // any body another client sends anyway is read and dropped, never kept.
+    respondText(message, status, soup_status_get_phrase(static_cast<guint>(status)));
+    soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+  }
+}
+
+void serveAsset(SoupServerMessage* message, const std::string& path) {
+  auto asset = findAsset(path == "/" ? "/index.html" : path);
+  if (!asset) {
+    respondText(message, 404, "not found");
+    return;
+  }
+  respond(message, 200, asset->contentType, asset->bytes.get());
+  soup_message_headers_replace(soup_server_message_get_response_headers(message),
+                               "Content-Security-Policy",
+                               std::string(contentSecurityPolicy()).c_str());
+}
+
+std::optional<std::string> queryValue(GHashTable* query, const char* name) {
+  const char* value =
+      query != nullptr ? static_cast<const char*>(g_hash_table_lookup(query, name)) : nullptr;
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+// The message waits, paused, while a worker thread runs the engine.
+void answerInBackground(SoupServerMessage* message, const std::string& path, GHashTable* query) {
+  g_autoptr(GBytes) received =
+      soup_message_body_flatten(soup_server_message_get_request_body(message));
+  gsize size = 0;
+  auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(received, &size));
+  SharedBytes body = shareBytes(Bytes(data, data + size));
+  auto layout = queryValue(query, "layout");
+  auto options = queryValue(query, "options");
+  SharedMessage waiting(SOUP_SERVER_MESSAGE(g_object_ref(message)), g_object_unref);
+  soup_server_message_pause(message);
+  runInBackground<EngineAnswer>(
+      [path, layout, options, body] { return answerEngineRequest(path, layout, options, body); },
+      [waiting](WorkResult<EngineAnswer> result) {
+        if (result.value) {
+          g_autoptr(GBytes) answer = bytesSharing(result.value->body);
+          respond(waiting.get(), result.value->status, result.value->contentType, answer);
+        } else {
+          respondText(waiting.get(), 422, result.failure);
+        }
+        soup_server_message_unpause(waiting.get());
+      });
+}
+
+void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,
+                   gpointer) {
+  std::string method = soup_server_message_get_method(message);
+  if (isEnginePath(path)) {
+    if (method == "POST") {
+      answerInBackground(message, path, query);
+    } else {
+      refuseMethod(message, "POST");
+    }
+  } else if (method == "GET" || method == "HEAD") {
+    serveAsset(message, path);
+  } else {
+    refuseMethod(message, "GET, HEAD");
+  }
+}
+
+}  // namespace
+
+LocalServer::LocalServer(int port)
+    : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Plicora", nullptr))) {
+  g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  g_autoptr(GSocketAddress) address =
+      g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+  g_autoptr(GError) error = nullptr;
+  if (!soup_server_listen(server_.get(), address, static_cast<SoupServerListenOptions>(0),
+                          &error)) {
+    throw std::runtime_error("can't listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                             error->message);
+  }
+  GSList* uris = soup_server_get_uris(server_.get());
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  soup_server_add_early_handler(server_.get(), nullptr, checkRequest, this, nullptr);
+  soup_server_add_handler(server_.get(), nullptr, answerRequest, this, nullptr);
+}
+
+LocalServer::~LocalServer() {
+  soup_server_disconnect(server_.get());
+}
+
+}  // namespace plicora::host

@@ -1,0 +1,31 @@
+// The loopback HTTP server of `plicora --serve`: the page's files and the engine, nothing else.
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include "app/glib_ptr.h"
+
+namespace plicora::host {
+
+// Serves the bundled page (GET and HEAD, with the page's content security policy) and the
+// engine requests (POST /api/count, POST /api/impose) on 127.0.0.1 only, from the default main
+// context. Engine work runs on worker threads, so one request never holds up the others. No
+// request reads or writes a file.
+class LocalServer {
+ public:
+  // Listens on 127.0.0.1:`port`; 0 takes any free port. Throws std::runtime_error with the
+  // reason when the port cannot be had.
+  explicit LocalServer(int port);
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  // The port actually listened on.
+  int port() const { return port_; }
+
+ private:
+  GObjectPtr<SoupServer> server_;
+  int port_ = 0;
+};
+
+}  // namespace plicora::host

@@ -1,0 +1,211 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <future>
+#include <string>
+
+#include "serve/local_server.h"
+#include "serve/request_policy.h"
+#include "serve/serve_arguments.h"
+#include "service_test_support.h"
+#include "shell/asset_store.h"
+
+namespace plicora::host {
+namespace {
+
+using testing::runMainLoopUntil;
+using testing::smallPdf;
+
+TEST(ServeArgumentsTest, ReadsThePort) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool serve;
+    int port;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"plicora"}, false, kDefaultServePort, ""},
+      {{"plicora", "a.pdf"}, false, kDefaultServePort, ""},
+      {{"plicora", "--serve"}, true, kDefaultServePort, ""},
+      {{"plicora", "--serve", "--port", "0"}, true, 0, ""},
+      {{"plicora", "--serve", "--port=8080"}, true, 8080, ""},
+      {{"plicora", "--port", "9000", "--serve"}, true, 9000, ""},
+      {{"plicora", "--serve", "--port", "65536"},
+       true,
+       kDefaultServePort,
+       "the port must be a number from 0 to 65535, not \"65536\""},
+      {{"plicora", "--serve", "--port=8x"},
+       true,
+       kDefaultServePort,
+       "the port must be a number from 0 to 65535, not \"8x\""},
+      {{"plicora", "--serve", "a.pdf"},
+       true,
+       kDefaultServePort,
+       "unknown argument \"a.pdf\"; usage: plicora --serve [--port N]"},
+      {{"plicora", "--serve", "--port"},
+       true,
+       kDefaultServePort,
+       "unknown argument \"--port\"; usage: plicora --serve [--port N]"},
+  };
+  for (const Case& c : cases) {
+    ServeArguments read = readServeArguments(c.arguments);
+    EXPECT_EQ(read.serve, c.serve) << c.arguments.back();
+    EXPECT_EQ(read.port, c.port) << c.arguments.back();
+    EXPECT_EQ(read.error, c.error) << c.arguments.back();
+  }
+}
+
+TEST(RequestPolicyTest, AnswersOnlyItsOwnOriginWithinTheBodyLimit) {
+  struct Case {
+    std::optional<std::string_view> host;
+    std::optional<std::string_view> origin;
+    std::optional<std::uint64_t> length;
+    bool chunked;
+    int status;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8417", std::nullopt, std::nullopt, false, 0},
+      {"localhost:8417", std::nullopt, std::nullopt, false, 0},
+      {"127.0.0.1:8417", "http://127.0.0.1:8417", 268435456, false, 0},
+      {"localhost:8417", "http://localhost:8417", 10, false, 0},
+      {std::nullopt, std::nullopt, std::nullopt, false, 403},
+      {"127.0.0.1", std::nullopt, std::nullopt, false, 403},
+      {"127.0.0.1:8418", std::nullopt, std::nullopt, false, 403},
+      {"attacker.example:8417", std::nullopt, std::nullopt, false, 403},
+      {"127.0.0.1:8417", "http://attacker.example", std::nullopt, false, 403},
+      {"127.0.0.1:8417", "null", std::nullopt, false, 403},
+      {"127.0.0.1:8417", "http://localhost:8417", std::nullopt, false, 403},
+      {"127.0.0.1:8417", "https://127.0.0.1:8417", std::nullopt, false, 403},
+      {"127.0.0.1:8417", std::nullopt, 268435457, false, 413},
+      {"127.0.0.1:8417", std::nullopt, std::nullopt, true, 411},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(refusalStatus({c.host, c.origin, c.length, c.chunked}, 8417), c.status)
+        << c.host.value_or("(no host)") << " " << c.origin.value_or("(no origin)");
+  }
+}
+
+struct Response {
+  int status = 0;
+  std::string head;
+  std::string body;
+};
+
+// One request over a plain socket, so that every header is exactly as the test writes it.
+Response exchange(int port, const std::string& request) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string received;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char chunk[65536];
+    for (ssize_t count; (count = recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+      received.append(chunk, static_cast<std::size_t>(count));
+    }
+  }
+  close(fd);
+  Response response;
+  std::size_t split = received.find("\r\n\r\n");
+  response.head = received.substr(0, split);
+  response.body = split == std::string::npos ? "" : received.substr(split + 4);
+  if (received.size() > 12) {
+    response.status = std::stoi(received.substr(9, 3));
+  }
+  return response;
+}
+
+class LocalServerTest : public ::testing::Test {
+ protected:
+  Response send(const std::string& request) {
+    auto pending = std::async(std::launch::async, exchange, server_.port(), request);
+    runMainLoopUntil(
+        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    return pending.get();
+  }
+
+  std::string ownHost() const { return "127.0.0.1:" + std::to_string(server_.port()); }
+
+  Response post(const std::string& target, const std::string& body,
+                const std::string& extraHeaders = "") {
+    return send("POST " + target + " HTTP/1.1\r\nHost: " + ownHost() + "\r\nOrigin: http://" +
+                ownHost() + "\r\nConnection: close\r\n" + extraHeaders +
+                "Content-Type: application/pdf\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\n\r\n" + body);
+  }
+
+  Response get(const std::string& target, const std::string& host,
+               const std::string& extraHeaders = "") {
+    return send("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders +
+                "Connection: close\r\n\r\n");
+  }
+
+  LocalServer server_{0};
+};
+
+bool hasHeader(const Response& response, const std::string& line) {
+  return response.head.find("\r\n" + line + "\r\n") != std::string::npos ||
+         response.head.ends_with("\r\n" + line);
+}
+
+TEST_F(LocalServerTest, ServesThePageWithItsPolicyToItsOwnOriginOnly) {
+  Response page = get("/", ownHost());
+  EXPECT_EQ(page.status, 200);
+  auto index = findAsset("/index.html");
+  ASSERT_TRUE(index);
+  EXPECT_EQ(page.body.size(), g_bytes_get_size(index->bytes.get()));
+  EXPECT_TRUE(hasHeader(page, "Content-Type: " + index->contentType)) << page.head;
+  EXPECT_TRUE(hasHeader(page, "Content-Security-Policy: " + std::string(contentSecurityPolicy())))
+      << page.head;
+
+  EXPECT_EQ(get("/index.html", "localhost:" + std::to_string(server_.port())).status, 200);
+  EXPECT_EQ(get("/", "attacker.example:" + std::to_string(server_.port())).status, 403);
+  EXPECT_EQ(get("/", ownHost(), "Origin: http://attacker.example\r\n").status, 403);
+  EXPECT_EQ(get("/no-such-file.js", ownHost()).status, 404);
+  EXPECT_EQ(get("/api/count", ownHost()).status, 405);
+}
+
+TEST_F(LocalServerTest, CountsAndImposesAPostedPdf) {
+  Response counted = post("/api/count", smallPdf(3));
+  EXPECT_EQ(counted.status, 200);
+  EXPECT_EQ(counted.body, R"({"pages":3})");
+  EXPECT_TRUE(hasHeader(counted, "Content-Type: application/json")) << counted.head;
+
+  Response imposed = post("/api/impose?layout=crop&options=%2010%20", smallPdf(3));
+  EXPECT_EQ(imposed.status, 200);
+  EXPECT_TRUE(hasHeader(imposed, "Content-Type: application/pdf")) << imposed.head;
+  EXPECT_EQ(countPages(testing::bytesOf(imposed.body)), 3);
+}
+
+TEST_F(LocalServerTest, EngineFailuresAnswer422WithTheMessage) {
+  Response damaged = post("/api/count", "not a pdf");
+  EXPECT_EQ(damaged.status, 422);
+  EXPECT_TRUE(hasHeader(damaged, "Content-Type: text/plain; charset=utf-8")) << damaged.head;
+  EXPECT_EQ(damaged.body, testing::failureOf([] { countPages(testing::bytesOf("not a pdf")); }));
+
+  Response noLayout = post("/api/impose", smallPdf(1));
+  EXPECT_EQ(noLayout.status, 422);
+  EXPECT_EQ(noLayout.body, "the request names no layout");
+}
+
+TEST_F(LocalServerTest, RefusesOversizedAndUnannouncedBodiesBeforeReadingThem) {
+  Response tooLarge = send("POST /api/count HTTP/1.1\r\nHost: " + ownHost() +
+                           "\r\nConnection: close\r\nExpect: 100-continue\r\n"
+                           "Content-Length: 268435457\r\n\r\n");
+  EXPECT_EQ(tooLarge.status, 413);
+  Response chunked = send("POST /api/count HTTP/1.1\r\nHost: " + ownHost() +
+                          "\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 411);
+  Response foreign = send("POST /api/count HTTP/1.1\r\nHost: " + ownHost() +
+                          "\r\nOrigin: http://attacker.example\r\nConnection: close\r\n"
+                          "Content-Length: 4\r\n\r\n%PDF");
+  EXPECT_EQ(foreign.status, 403);
+}
+
+}  // namespace
+}  // namespace plicora::host
