@@ -2,6 +2,7 @@
 // downloads and their signatures.
 #include <dirent.h>
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -257,6 +258,9 @@ TEST_F(UpdateServiceTest, AcceptsBothSignatureAlgorithmsAndReportsProgress) {
               (std::vector<std::string>{"Started " + std::to_string(package.size()), "Finished"}));
     std::string staged = stageUpdatePackage(verified);
     EXPECT_TRUE(g_file_test(staged.c_str(), G_FILE_TEST_IS_REGULAR));
+    g_remove(staged.c_str());
+    g_autofree char* stagingFolder = g_path_get_dirname(staged.c_str());
+    g_rmdir(stagingFolder);
   }
 }
 
