@@ -1,0 +1,114 @@
+#include "impose_files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "layout_table.h"
+#include "output_files.h"
+
+namespace plicora::cli {
+namespace {
+
+void imposeFile(const Invocation& invocation, const std::string& input, const std::string& output) {
+  SharedBytes source = readInput(input);
+  SharedBytes imposed = imposeWithJsonOptions(invocation.layout, source, invocation.options.dump());
+  writeOutput(output, *imposed);
+}
+
+// The failure of one job as its message; none when it succeeded.
+std::optional<std::string> attempt(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
+
+// Runs the jobs on up to `workers` threads; returns each job's failure, in job order.
+std::vector<std::optional<std::string>> runInParallel(
+    const std::vector<std::function<void()>>& jobs, unsigned workers) {
+  std::vector<std::optional<std::string>> failures(jobs.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t job = next++; job < jobs.size(); job = next++) {
+      failures[job] = attempt(jobs[job]);
+    }
+  };
+  std::vector<std::jthread> threads;
+  unsigned count = std::min<std::size_t>(workers, jobs.size());
+  for (unsigned i = 0; i < count; ++i) {
+    threads.emplace_back(work);
+  }
+  return failures;
+}
+
+// Each input's output file in the folder; two inputs with the same name would overwrite each
+// other's output, so they are refused before anything is written.
+std::vector<std::string> outputPaths(const Invocation& invocation) {
+  std::vector<std::string> paths;
+  std::map<std::string, std::string> writers;
+  for (const std::string& input : invocation.inputs) {
+    std::string path = (std::filesystem::path(*invocation.outputDir) /
+                        outputFileName(input, invocation.layout, invocation.options))
+                           .string();
+    auto [existing, added] = writers.emplace(path, input);
+    if (!added) {
+      throw UsageError("\"" + existing->second + "\" and \"" + input +
+                       "\" would both be written to \"" + path + "\"");
+    }
+    paths.push_back(path);
+  }
+  return paths;
+}
+
+int imposeIntoFolder(const Invocation& invocation, std::ostream& errors) {
+  std::vector<std::string> outputs = outputPaths(invocation);
+  std::error_code folderError;
+  std::filesystem::create_directories(*invocation.outputDir, folderError);
+  std::vector<std::function<void()>> jobs;
+  for (std::size_t i = 0; i < invocation.inputs.size(); ++i) {
+    jobs.push_back([&, i] { imposeFile(invocation, invocation.inputs[i], outputs[i]); });
+  }
+  int status = 0;
+  std::vector<std::optional<std::string>> failures = runInParallel(jobs, invocation.jobs);
+  for (std::size_t i = 0; i < failures.size(); ++i) {
+    if (failures[i]) {
+      errors << "plicora-impose: " << invocation.inputs[i] << ": " << *failures[i] << "\n";
+      status = kExitFailed;
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& errors) {
+  std::optional<std::string> failure;
+  switch (invocation.action) {
+    case Invocation::Action::kHelp:
+      out << usageText();
+      return 0;
+    case Invocation::Action::kCount:
+      failure = attempt([&] { out << countPages(readInput(invocation.inputs[0])) << "\n"; });
+      break;
+    case Invocation::Action::kImpose:
+      if (invocation.outputDir) {
+        return imposeIntoFolder(invocation, errors);
+      }
+      failure = attempt([&] { imposeFile(invocation, invocation.inputs[0], *invocation.output); });
+      break;
+  }
+  if (failure) {
+    errors << "plicora-impose: " << *failure << "\n";
+    return kExitFailed;
+  }
+  return 0;
+}
+
+}  // namespace plicora::cli

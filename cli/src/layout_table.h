@@ -1,0 +1,38 @@
+// The layouts the command line offers, their output file names and the friendly flags that set
+// their option keys. Adding a layout or a flag is one row here.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace plicora::cli {
+
+enum class FlagValue {
+  kSwitch,  // no value: sets the key to true
+  kNumber,  // a number
+  kText,    // a text
+};
+
+struct OptionFlag {
+  std::string_view flag;  // "--paper"
+  std::string_view key;   // "paper"
+  FlagValue value;
+};
+
+// The flag of that name; nullptr when there is none.
+const OptionFlag* findOptionFlag(std::string_view flag);
+
+// Every flag with its kind of value: "--paper TEXT --landscape --signature NUMBER ...".
+std::string flagSummary();
+
+bool isKnownLayout(std::string_view layout);
+// Every layout name, for the usage text: "booklet, mini".
+std::string layoutNames();
+// The name of the output written for an input into an output folder: "<base>-<suffix>.pdf",
+// where base is the input's file name with one trailing ".pdf" (any case) removed.
+std::string outputFileName(std::string_view inputPath, std::string_view layout,
+                           const nlohmann::json& options);
+
+}  // namespace plicora::cli

@@ -1,0 +1,141 @@
+#include "output_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+namespace plicora::cli {
+namespace {
+
+std::runtime_error fileError(const std::string& what, const std::string& path, int error) {
+  return std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
+}
+
+// Reads everything from the descriptor until its end.
+Bytes readAll(int descriptor, const std::string& path) {
+  Bytes bytes;
+  std::uint8_t block[1 << 16];
+  for (;;) {
+    ssize_t count = ::read(descriptor, block, sizeof block);
+    if (count == 0) {
+      return bytes;
+    }
+    if (count < 0 && errno != EINTR) {
+      throw fileError("cannot read", path, errno);
+    }
+    if (count > 0) {
+      bytes.insert(bytes.end(), block, block + count);
+    }
+  }
+}
+
+void writeAll(int descriptor, const Bytes& bytes, const std::string& path) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno != EINTR) {
+      throw fileError("cannot write", path, errno);
+    }
+    written += count > 0 ? static_cast<std::size_t>(count) : 0;
+  }
+}
+
+// Owns an open descriptor and closes it once.
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+  ~Descriptor() {
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(descriptor_, other.descriptor_);
+    return *this;
+  }
+  int get() const { return descriptor_; }
+  // Closes now and reports whether everything reached the file.
+  bool close() {
+    int descriptor = descriptor_;
+    descriptor_ = -1;
+    return ::close(descriptor) == 0;
+  }
+
+ private:
+  int descriptor_;
+};
+
+// A new file beside the target, under a name no other writer uses, removed again unless it was
+// renamed into place. It is created with the usual permissions (0666 less the umask).
+class TemporaryBeside {
+ public:
+  explicit TemporaryBeside(const std::string& target) : target_(target), file_(-1) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path path(target);
+    do {
+      path_ =
+          (path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()) +
+                                 "-" + std::to_string(counter++) + ".tmp"))
+              .string();
+      file_ = Descriptor(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    } while (file_.get() < 0 && errno == EEXIST);
+    if (file_.get() < 0) {
+      throw fileError("cannot write", target, errno);
+    }
+  }
+  ~TemporaryBeside() {
+    if (!renamed_) {
+      ::unlink(path_.c_str());
+    }
+  }
+  TemporaryBeside(const TemporaryBeside&) = delete;
+  TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+  // Writes the bytes, makes sure they reached the disk, and renames the file over the target.
+  void commit(const Bytes& bytes) {
+    writeAll(file_.get(), bytes, target_);
+    if (::fsync(file_.get()) != 0 || !file_.close()) {
+      throw fileError("cannot write", target_, errno);
+    }
+    if (::rename(path_.c_str(), target_.c_str()) != 0) {
+      throw fileError("cannot write", target_, errno);
+    }
+    renamed_ = true;
+  }
+
+ private:
+  std::string target_;
+  std::string path_;
+  Descriptor file_;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+SharedBytes readInput(const std::string& path) {
+  if (path == "-") {
+    return shareBytes(readAll(STDIN_FILENO, "standard input"));
+  }
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    throw fileError("cannot read", path, errno);
+  }
+  return shareBytes(readAll(file.get(), path));
+}
+
+void writeOutput(const std::string& path, const Bytes& bytes) {
+  if (path == "-") {
+    writeAll(STDOUT_FILENO, bytes, "standard output");
+    return;
+  }
+  TemporaryBeside(path).commit(bytes);
+}
+
+}  // namespace plicora::cli

@@ -1,0 +1,82 @@
+// Reading the command line of plicora-impose, and the names of outputs in a folder.
+#include <gtest/gtest.h>
+
+#include "command_line.h"
+#include "layout_table.h"
+
+namespace plicora::cli {
+namespace {
+
+Invocation parsed(const std::vector<std::string>& arguments) {
+  return parseCommandLine(arguments, 4);
+}
+
+std::string usageMessage(const std::vector<std::string>& arguments) {
+  try {
+    parsed(arguments);
+  } catch (const UsageError& error) {
+    return error.what();
+  }
+  return "accepted";
+}
+
+TEST(CommandLine, FlagsOverrideTheSameKeysOfOptions) {
+  Invocation invocation = parsed(
+      {"booklet", "--options", R"({"paper":"a4","creepPt":1,"gutterPt":5})", "--paper", "letter",
+       "--creep=0.5", "--flip-backs", "--signature", "8", "in.pdf", "-o", "out.pdf"});
+  EXPECT_EQ(invocation.action, Invocation::Action::kImpose);
+  EXPECT_EQ(invocation.options, nlohmann::json::parse(R"({"paper":"letter","creepPt":0.5,
+            "gutterPt":5,"flipBacks":true,"signaturePages":8})"));
+  EXPECT_EQ(invocation.inputs, std::vector<std::string>{"in.pdf"});
+  EXPECT_EQ(invocation.output, "out.pdf");
+  EXPECT_EQ(invocation.jobs, 4u);
+}
+
+TEST(CommandLine, ManyInputsIntoAFolder) {
+  Invocation invocation = parsed({"mini", "a.pdf", "b.pdf", "--out-dir", "out", "--jobs", "2"});
+  EXPECT_EQ(invocation.inputs, (std::vector<std::string>{"a.pdf", "b.pdf"}));
+  EXPECT_EQ(invocation.outputDir, "out");
+  EXPECT_EQ(invocation.jobs, 2u);
+  EXPECT_EQ(parsed({"booklet", "-", "-o", "-"}).inputs, std::vector<std::string>{"-"});
+  EXPECT_EQ(parsed({"count", "x.pdf"}).action, Invocation::Action::kCount);
+}
+
+TEST(CommandLine, RefusesWhatCannotBeRun) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "no layout given"},
+      {{"poster", "a.pdf", "-o", "b.pdf"}, "unknown format poster (layouts: booklet, mini)"},
+      {{"booklet", "a.pdf"}, "give either -o OUTPUT or --out-dir DIR"},
+      {{"booklet", "a.pdf", "-o", "x", "--out-dir", "y"}, "give either -o OUTPUT or --out-dir DIR"},
+      {{"booklet", "-o", "x"}, "no input file"},
+      {{"booklet", "a.pdf", "b.pdf", "-o", "x"}, "several inputs need --out-dir instead of -o"},
+      {{"booklet", "-", "--out-dir", "x"},
+       "standard input (-) cannot be imposed into --out-dir: use -o"},
+      {{"booklet", "--creep", "wide", "a.pdf", "-o", "x"}, "--creep needs a number, not \"wide\""},
+      {{"booklet", "--mirror=yes", "a.pdf", "-o", "x"}, "--mirror takes no value"},
+      {{"booklet", "--colour", "red", "a.pdf", "-o", "x"}, "unknown flag --colour"},
+      {{"booklet", "a.pdf", "-o"}, "-o needs a value"},
+      {{"booklet", "--jobs", "0", "a.pdf", "-o", "x"},
+       "--jobs needs a whole number above 0, not \"0\""},
+      {{"count", "a.pdf", "b.pdf"}, "count takes exactly one input"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    EXPECT_EQ(usageMessage(arguments), message);
+  }
+  EXPECT_TRUE(usageMessage({"booklet", "--options", "{", "a", "-o", "b"})
+                  .starts_with("--options is not valid JSON"));
+}
+
+TEST(OutputNames, BaseLosesOneTrailingPdfInAnyCase) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"dir/Report.PDF", "mini", "Report-mini-booklet.pdf"},
+      {"a.pdf.pdf", "booklet", "a.pdf-booklet.pdf"},
+      {"/tmp/scan", "booklet", "scan-booklet.pdf"},
+      {"x.Pdf", "booklet", "x-booklet.pdf"},
+  };
+  for (const auto& [input, layout, name] : cases) {
+    EXPECT_EQ(outputFileName(input, layout, nlohmann::json::object()), name);
+  }
+}
+
+}  // namespace
+}  // namespace plicora::cli

@@ -1,0 +1,123 @@
+// plicora-impose run as a program: exit statuses, messages, and what is left on disk.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "fixture_pdf.h"
+#include "output_inspection.h"
+#include "rendering.h"
+
+namespace plicora {
+namespace {
+
+using testing::readFile;
+using testing::TemporaryFolder;
+using testing::writeFile;
+
+struct Finished {
+  int status;
+  std::string out;
+  std::string errors;
+};
+
+// Runs plicora-impose inside the folder with these arguments (already quoted for the shell).
+Finished impose(const TemporaryFolder& folder, const std::string& arguments) {
+  std::string command =
+      "cd '" + folder.path() + "' && '" PLICORA_IMPOSE "' " + arguments + " >.stdout 2>.stderr";
+  int status = std::system(command.c_str());
+  Finished run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+  Bytes out = readFile(folder.path(".stdout")), errors = readFile(folder.path(".stderr"));
+  run.out.assign(out.begin(), out.end());
+  run.errors.assign(errors.begin(), errors.end());
+  std::filesystem::remove(folder.path(".stdout"));
+  std::filesystem::remove(folder.path(".stderr"));
+  return run;
+}
+
+std::vector<std::string> filesIn(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PlicoraImpose, CountsPagesFromAFileOrStandardInput) {
+  TemporaryFolder folder;
+  writeFile(folder.path("three.pdf"), *testing::fixtureDocument(3));
+  EXPECT_EQ(impose(folder, "count three.pdf").out, "3\n");
+  EXPECT_EQ(impose(folder, "count - < three.pdf").out, "3\n");
+}
+
+TEST(PlicoraImpose, ImposesWithFlagsOverOptions) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(8));
+  Finished run =
+      impose(folder, "booklet --options '{\"paper\":\"a4\"}' --paper letter in.pdf -o out.pdf");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  testing::OutputInspection output(shareBytes(readFile(folder.path("out.pdf"))));
+  EXPECT_EQ(output.pageCount(), 4);
+  EXPECT_EQ(output.mediaBox(0), (Rect{0, 0, 792, 612}));
+  EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"in.pdf", "out.pdf"}));
+
+  Finished piped = impose(folder, "mini --paper a4 - -o - < in.pdf");
+  ASSERT_EQ(piped.status, 0) << piped.errors;
+  EXPECT_EQ(
+      testing::OutputInspection(shareBytes(Bytes(piped.out.begin(), piped.out.end()))).pageCount(),
+      2);
+}
+
+TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
+  writeFile(folder.path("out.pdf"), Bytes{'o', 'l', 'd'});
+  Finished run = impose(folder, "booklet --paper A4 in.pdf -o out.pdf");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors,
+            "plicora-impose: Unknown paper \"A4\". Valid values: letter, legal, tabloid, a3, a4, "
+            "a5, b5.\n");
+  EXPECT_EQ(readFile(folder.path("out.pdf")), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(impose(folder, "booklet --paper a4 missing.pdf -o new.pdf").status, 1);
+  EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"in.pdf", "out.pdf"}));
+}
+
+TEST(PlicoraImpose, UsageErrorsExitWithTwo) {
+  TemporaryFolder folder;
+  Finished run = impose(folder, "booklet --paper letter");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.errors, "plicora-impose: no input file\n");
+  EXPECT_EQ(impose(folder, "").status, 2);
+  EXPECT_EQ(impose(folder, "--help").status, 0);
+}
+
+TEST(PlicoraImpose, ManyInputsIntoAFolderNamedAfterTheirBase) {
+  TemporaryFolder folder;
+  writeFile(folder.path("Report.PDF"), *testing::fixtureDocument(4));
+  writeFile(folder.path("a.pdf.pdf"), *testing::fixtureDocument(5));
+  writeFile(folder.path("broken.pdf"), Bytes{'n', 'o'});
+  Finished run =
+      impose(folder, "mini --paper letter --jobs 2 Report.PDF a.pdf.pdf broken.pdf --out-dir out");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.errors.starts_with("plicora-impose: broken.pdf: ")) << run.errors;
+  EXPECT_EQ(filesIn(folder.path("out")),
+            (std::vector<std::string>{"Report-mini-booklet.pdf", "a.pdf-mini-booklet.pdf"}));
+  EXPECT_EQ(impose(folder, "booklet --paper a4 Report.PDF a.pdf.pdf --out-dir books").status, 0);
+  EXPECT_EQ(filesIn(folder.path("books")),
+            (std::vector<std::string>{"Report-booklet.pdf", "a.pdf-booklet.pdf"}));
+}
+
+TEST(PlicoraImpose, RefusesTwoInputsThatWouldShareAnOutput) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.path("b"));
+  writeFile(folder.path("x.pdf"), *testing::fixtureDocument(1));
+  writeFile(folder.path("b/x.pdf"), *testing::fixtureDocument(1));
+  Finished run = impose(folder, "booklet --paper a4 x.pdf b/x.pdf --out-dir out");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+}
+
+}  // namespace
+}  // namespace plicora
