@@ -66,8 +66,23 @@ void onShutdown(GApplication*, gpointer data) {
   }
   if (GtkWindow* window = mainWindow()) {
     recordWindowState(window, kMainWindowLabel, *program.windowStates);
+    // Closing the page's view now lets its web process end with the program.
+    gtk_widget_destroy(GTK_WIDGET(window));
   }
   program.windowStates->save();
+}
+
+// Without a display this start can still hand its arguments to a running instance; only when
+// there is none does it fail.
+int handOverWithoutDisplay(int argc, char** argv) {
+  g_autoptr(GApplication) launcher = g_application_new(
+      kIdentifier,
+      GApplicationFlags(G_APPLICATION_HANDLES_COMMAND_LINE | G_APPLICATION_IS_LAUNCHER));
+  if (g_application_register(launcher, nullptr, nullptr) && g_application_get_is_remote(launcher)) {
+    return g_application_run(launcher, argc, argv);
+  }
+  std::fprintf(stderr, "plicora: error while running the application: cannot open the display\n");
+  return 1;
 }
 
 }  // namespace
@@ -76,8 +91,7 @@ int runApplication(int argc, char** argv) {
   g_set_prgname("plicora");
   g_set_application_name(kProductName);
   if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "plicora: error while running the application: cannot open the display\n");
-    return 1;
+    return handOverWithoutDisplay(argc, argv);
   }
   Program program{argumentTexts(argc, argv), {}, nullptr};
   g_autoptr(GtkApplication) app =

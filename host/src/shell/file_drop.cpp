@@ -45,13 +45,22 @@ void cancelPendingLeave(DragTracker& drag) {
   }
 }
 
+// Whether the view takes over this drag (files from another program). A drag that is still, or
+// again, over the view has not left: a leave waiting to be reported is cancelled.
+bool takesOver(GtkWidget* view, GdkDragContext* context, DragTracker& drag) {
+  if (!isFileDragFromOutside(view, context)) {
+    return false;
+  }
+  cancelPendingLeave(drag);
+  return true;
+}
+
 gboolean onDragMotion(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
                       gpointer data) {
   auto& drag = *static_cast<DragTracker*>(data);
-  if (!isFileDragFromOutside(view, context)) {
+  if (!takesOver(view, context, drag)) {
     return FALSE;
   }
-  cancelPendingLeave(drag);
   if (!drag.inside) {
     drag.inside = true;
     drag.awaitingEnterPaths = true;
@@ -85,10 +94,9 @@ void onDragLeave(GtkWidget* view, GdkDragContext*, guint, gpointer data) {
 gboolean onDragDrop(GtkWidget* view, GdkDragContext* context, gint, gint, guint time,
                     gpointer data) {
   auto& drag = *static_cast<DragTracker*>(data);
-  if (!isFileDragFromOutside(view, context)) {
+  if (!takesOver(view, context, drag)) {
     return FALSE;
   }
-  cancelPendingLeave(drag);
   drag.dropping = true;
   requestPaths(view, context, time);
   return TRUE;
