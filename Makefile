@@ -1,9 +1,10 @@
 # The front door: `make run` starts Plicora, `make test` installs what is missing, builds and tests.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test test-asan bench format package install clean
+.PHONY: deps build run test test-asan fuzz bench format package install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,6 +27,15 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE nosan
 
+# The engine's libFuzzer target (clang, with the sanitizers), run for about 30 seconds. Not part
+# of `make test`: its findings vary from run to run.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DPLICORA_FUZZ=ON -DPLICORA_SANITIZE=ON \
+	  -DPLICORA_BUILD_HOST=OFF -DPLICORA_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) --target plicora_engine_fuzz -j $(JOBS)
+	ctest --test-dir $(FUZZ_BUILD) -L fuzz --output-on-failure
+
 bench: build
 	bash bench/run.sh $(BUILD)
 
@@ -39,4 +49,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
