@@ -1,0 +1,147 @@
+// How long the page takes, after a setting changes, to show the new sheet: measured in headless
+// Chromium against `plicora --serve`, split into the page's engine request (upload and engine),
+// the answer's transfer, and drawing the sheet.
+//
+//   node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]
+//
+// Each round switches the paper between letter and a4. The 200 ms debounce before a
+// regeneration is left out of every figure. Drawing ends at the preview canvas's last drawing
+// call, found by watching the canvas's drawing methods.
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { fileURLToPath } from 'node:url';
+
+const DEBOUNCE_MS = 200;
+const QUIET_MS = 750;
+const root = fileURLToPath(new URL('..', import.meta.url));
+const { chromium } = createRequire(`${root}web/package.json`)('playwright-core');
+
+// Starts `plicora --serve` on a free port; resolves with the server process and its address.
+function startServer(plicora) {
+  const server = spawn(plicora, ['--serve', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let printed = '';
+    server.stdout.on('data', (chunk) => {
+      printed += chunk;
+      const address = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
+      if (address) resolve({ server, address: address[0] });
+    });
+    server.on('exit', (code) => reject(new Error(`plicora --serve ended with code ${code}`)));
+  });
+}
+
+// Runs in the page before its own scripts: times every engine request and every drawing call on
+// the preview canvas, in the page's own clock (performance.now()).
+function instrumentPage() {
+  const times = { requests: [], lastDraw: 0 };
+  window.__benchTimes = times;
+  const pageFetch = window.fetch.bind(window);
+  window.fetch = async (url, init) => {
+    if (!String(url).includes('/api/impose')) return pageFetch(url, init);
+    const request = { sent: performance.now() };
+    const response = await pageFetch(url, init);
+    request.answered = performance.now();
+    const body = await response.arrayBuffer();
+    request.received = performance.now();
+    times.requests.push(request);
+    return new Response(body, { status: response.status, headers: response.headers });
+  };
+  const canvas = CanvasRenderingContext2D.prototype;
+  for (const name of Object.getOwnPropertyNames(canvas)) {
+    const descriptor = Object.getOwnPropertyDescriptor(canvas, name);
+    if (typeof descriptor.value !== 'function' || name === 'constructor') continue;
+    const draw = descriptor.value;
+    canvas[name] = function (...args) {
+      if (this.canvas?.id === 'preview-canvas') times.lastDraw = performance.now();
+      return draw.apply(this, args);
+    };
+  }
+}
+
+// Waits until the preview canvas, drawn on after the page's moment `after`, has had no drawing
+// call for QUIET_MS.
+async function drawingSettled(page, after) {
+  await page.waitForFunction(
+    ({ after, quiet }) => {
+      const { lastDraw } = window.__benchTimes;
+      return lastDraw > after && performance.now() - lastDraw > quiet;
+    },
+    { after, quiet: QUIET_MS },
+    { polling: 50, timeout: 120_000 },
+  );
+}
+
+// The page's moment when the newest engine request sent after `after` had been received.
+async function answerReceived(page, after) {
+  const answered = await page.waitForFunction(
+    (after) => window.__benchTimes.requests.findLast((r) => r.sent > after && r.received)?.received,
+    after,
+    { polling: 20, timeout: 120_000 },
+  );
+  return answered.jsonValue();
+}
+
+async function openDocument(page, input) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open-btn')]);
+  await chooser.setFiles(input);
+  await drawingSettled(page, await answerReceived(page, 0));
+}
+
+// Changes the paper and returns the round's figures in milliseconds.
+async function regenerate(page, paper) {
+  const changed = await page.evaluate((value) => {
+    const select = document.getElementById('paper');
+    select.value = value;
+    const at = performance.now();
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+    return at;
+  }, paper);
+  await drawingSettled(page, await answerReceived(page, changed));
+  const { requests, lastDraw } = await page.evaluate(() => window.__benchTimes);
+  const request = requests.findLast((r) => r.sent > changed);
+  return {
+    total: lastDraw - changed - DEBOUNCE_MS,
+    page: request.sent - changed - DEBOUNCE_MS,
+    engine: request.answered - request.sent,
+    transfer: request.received - request.answered,
+    drawing: lastDraw - request.received,
+  };
+}
+
+const PARTS = ['total', 'page', 'engine', 'transfer', 'drawing'];
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+async function main([plicora, input, rounds = '7']) {
+  if (!plicora || !input) throw new Error('usage: node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]');
+  const { server, address } = await startServer(plicora);
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  try {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+    await page.addInitScript(instrumentPage);
+    await page.goto(address);
+    await openDocument(page, input);
+    const results = [];
+    for (let round = 0; round < Number(rounds); round++) {
+      results.push(await regenerate(page, round % 2 ? 'letter' : 'a4'));
+    }
+    console.log('Setting change to new sheet drawn (ms, without the 200 ms debounce):');
+    console.log(`  ${'round'.padEnd(7)}${PARTS.map((part) => part.padStart(10)).join('')}`);
+    const row = (label, figures) =>
+      console.log(`  ${label.padEnd(7)}${PARTS.map((part) => figures[part].toFixed(0).padStart(10)).join('')}`);
+    results.forEach((figures, round) => row(String(round + 1), figures));
+    row('median', Object.fromEntries(PARTS.map((part) => [part, median(results.map((r) => r[part]))])));
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+}
+
+main(process.argv.slice(2)).catch((error) => {
+  console.error(`interactive.mjs: ${error.message}`);
+  process.exit(1);
+});
