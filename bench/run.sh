@@ -9,11 +9,11 @@
 # 3 x (input + output).
 set -euo pipefail
 
-build_dir=${1:?usage: bash bench/run.sh BUILD_DIR}
+build_dir=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
 rounds=${BENCH_ROUNDS:-5}
 bench_dir=$(cd "$(dirname "$0")" && pwd)
 data_dir=$bench_dir/data
-impose=$(cd "$build_dir" && pwd)/cli/plicora-impose
+impose=$build_dir/cli/plicora-impose
 reference=$bench_dir/reference
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -142,3 +142,9 @@ bench_case booklet "$data_dir/text-1000.pdf"
 bench_case booklet "$data_dir/mixed-2000.pdf"
 bench_case nup "$data_dir/text-1000.pdf"
 bench_case numbers "$data_dir/text-1000.pdf"
+
+# The page's regeneration path, when this build has the desktop program and Chromium is there.
+if [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ]; then
+  echo "Interactive path: text-500, booklet, paper switched between letter and a4"
+  node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/text-500.pdf"
+fi
