@@ -17,16 +17,25 @@ namespace fs = std::filesystem;
 class RecentDocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The list reads its limits from the display's settings; without them it may drop entries.
+    if (!gtk_init_check(nullptr, nullptr)) {
+      if (g_getenv("PLICORA_REQUIRE_DISPLAY") != nullptr) {
+        FAIL() << "no display, though one was required";
+      }
+      GTEST_SKIP() << "needs a display: the copy of this test labelled gui runs under Xvfb";
+    }
     char pattern[] = "/tmp/plicora-recent-XXXXXX";
     folder_ = mkdtemp(pattern);
     listFile_ = folder_ / "recently-used.xbel";
-    // A list of its own, in the place the desktop keeps it under a home folder.
+    // A list of its own, as the desktop keeps it in a home folder.
     recent_ = GTK_RECENT_MANAGER(
         g_object_new(GTK_TYPE_RECENT_MANAGER, "filename", listFile_.c_str(), nullptr));
   }
   void TearDown() override {
-    g_object_unref(recent_);
-    fs::remove_all(folder_);
+    if (recent_ != nullptr) {
+      g_object_unref(recent_);
+      fs::remove_all(folder_);
+    }
   }
 
   std::string listText() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/identity.h"
 #include "desktop/desktop_print_platform.h"
 #include "desktop/dialogs.h"
 #include "desktop/launcher_progress.h"
@@ -88,8 +89,7 @@ void addDesktopCommands(CommandTable& commands, PrintPlatform& printing) {
     showSaveDialog(defaultName, answerWithPath(std::move(reply)));
   });
   commands.add("message_dialog", messageDialogCommand);
-  commands.add("app_version",
-               [](const Json&, Reply reply) { std::move(reply).resolve(PLICORA_VERSION); });
+  commands.add("app_version", [](const Json&, Reply reply) { std::move(reply).resolve(kVersion); });
   commands.add("open_url", [](const Json& args, Reply reply) {
     openUrl(requireText(args, "open_url", "url"));
     std::move(reply).resolve(nullptr);

@@ -1,0 +1,109 @@
+#include "desktop/host_services.h"
+
+#include <gtest/gtest.h>
+
+#include "desktop/url_opening.h"
+#include "service_test_support.h"
+
+namespace plicora::host {
+namespace {
+
+using testing::invoke;
+
+class HostServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { addHostServices(commands_); }
+  CommandTable commands_;
+};
+
+TEST_F(HostServicesTest, PrintingAMissingFileFailsWithTheProgramsText) {
+  Outcome printed = invoke(commands_, "print_file", {{"path", "/no/such/folder/a-booklet.pdf"}});
+  EXPECT_FALSE(printed.succeeded);
+  EXPECT_EQ(printed.failure, "no application is registered to print or open PDF files");
+}
+
+TEST_F(HostServicesTest, QuietCommandsCompleteWithoutADesktop) {
+  struct Case {
+    const char* command;
+    Json args;
+    Json result;
+  };
+  const Case cases[] = {
+      {"app_version", Json::object(), "2.1.1"},
+      {"notification_permission", Json::object(), "granted"},
+      {"notify",
+       {{"title", "Booklet exported"}, {"body", "a-booklet.pdf is ready to print."}},
+       nullptr},
+      {"set_progress", {{"state", "indeterminate"}}, nullptr},
+      {"set_progress", {{"state", "none"}}, nullptr},
+      {"add_recent_document", {{"path", ""}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = invoke(commands_, c.command, c.args);
+    EXPECT_TRUE(outcome.succeeded) << c.command << ": " << outcome.failure;
+    EXPECT_EQ(outcome.value, c.result) << c.command;
+  }
+}
+
+TEST_F(HostServicesTest, ArgumentErrorsNameTheCommandAndTheArgument) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"print_file", Json::object(),
+       R"(invalid args for command "print_file": "path" must be a string)"},
+      {"add_recent_document",
+       {{"path", 3}},
+       R"(invalid args for command "add_recent_document": "path" must be a string)"},
+      {"set_progress", Json::object(),
+       R"(invalid args for command "set_progress": "state" must be a string)"},
+      {"notify", {{"title", "t"}}, R"(invalid args for command "notify": "body" must be a string)"},
+      {"save_dialog",
+       {{"defaultName", nullptr}},
+       R"(invalid args for command "save_dialog": "defaultName" must be a string)"},
+      {"message_dialog",
+       {{"message", "m"}, {"title", "t"}, {"kind", "info"}, {"okLabel", "OK"}},
+       R"(invalid args for command "message_dialog": "cancelLabel" must be a string)"},
+      {"open_url",
+       {{"url", false}},
+       R"(invalid args for command "open_url": "url" must be a string)"},
+  };
+  for (const Case& c : cases) {
+    Outcome outcome = invoke(commands_, c.command, c.args);
+    EXPECT_FALSE(outcome.succeeded) << c.command;
+    EXPECT_EQ(outcome.failure, c.failure) << c.command;
+  }
+}
+
+TEST(UrlOpeningTest, OnlyWebMailAndTelephoneAddressesMayBeOpened) {
+  struct Case {
+    const char* url;
+    bool openable;
+  };
+  const Case cases[] = {
+      {"https://plicora.app/download", true},
+      {"http://example.org/", true},
+      {"HTTPS://EXAMPLE.ORG/", true},
+      {"mailto:someone@example.org", true},
+      {"tel:+15551234567", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"smb://server/share", false},
+      {"/usr/bin/xterm", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isOpenableUrl(c.url), c.openable) << c.url;
+  }
+}
+
+TEST_F(HostServicesTest, OpeningAnotherKindOfAddressIsRefused) {
+  Outcome opened = invoke(commands_, "open_url", {{"url", "file:///etc/passwd"}});
+  EXPECT_FALSE(opened.succeeded);
+  EXPECT_EQ(opened.failure, "only http, https, mailto and tel addresses can be opened");
+}
+
+}  // namespace
+}  // namespace plicora::host
