@@ -19,13 +19,36 @@ std::string usageText() {
 
 namespace {
 
-double numberValue(const std::string& flag, const std::string& text) {
+// The text as a finite number; none unless the whole text is one.
+std::optional<double> numberIn(const std::string& text) {
   double value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-    throw UsageError(flag + " needs a number, not \"" + text + "\"");
+    return std::nullopt;
   }
   return value;
+}
+
+double numberValue(const std::string& flag, const std::string& text) {
+  const std::optional<double> value = numberIn(text);
+  if (!value) {
+    throw UsageError(flag + " needs a number, not \"" + text + "\"");
+  }
+  return *value;
+}
+
+nlohmann::json flagValue(const OptionFlag& flag, const std::string& text) {
+  switch (flag.value) {
+    case FlagValue::kNumber:
+      return numberValue(std::string(flag.flag), text);
+    case FlagValue::kScale: {
+      // A percentage is a number; a mode is a name.
+      const std::optional<double> percent = numberIn(text);
+      return percent ? nlohmann::json(*percent) : nlohmann::json(text);
+    }
+    default:
+      return text;
+  }
 }
 
 unsigned jobCount(const std::string& text) {
@@ -64,12 +87,17 @@ class ImposeArguments {
         readFlag(argument, flags);
       }
     }
-    if (!flags.empty() && !invocation_.options.is_object()) {
+    if (flags.empty()) {
+      return;
+    }
+    if (!plainOptionsFlag(invocation_.layout).empty()) {
+      takePlainOptions(flags);
+      return;
+    }
+    if (!invocation_.options.is_object()) {
       throw UsageError("flags cannot be combined with --options that are not a JSON object");
     }
-    if (!flags.empty()) {
-      invocation_.options.update(flags);
-    }
+    invocation_.options.update(flags);
   }
 
  private:
@@ -91,9 +119,7 @@ class ImposeArguments {
     }
     std::string value = attached ? *attached : valueOf(name);
     if (flag != nullptr) {
-      flags[std::string(flag->key)] = flag->value == FlagValue::kNumber
-                                          ? nlohmann::json(numberValue(name, value))
-                                          : nlohmann::json(value);
+      flags[std::string(flag->key)] = flagValue(*flag, value);
     } else if (name == "-o" || name == "--output") {
       invocation_.output = value;
     } else if (name == "--out-dir") {
@@ -105,6 +131,16 @@ class ImposeArguments {
     } else {
       throw UsageError("unknown flag " + name);
     }
+  }
+
+  // A layout whose options are one plain number takes it from its one flag.
+  void takePlainOptions(const nlohmann::json& flags) {
+    const std::string_view name = plainOptionsFlag(invocation_.layout);
+    const std::string key(findOptionFlag(name)->key);
+    if (flags.size() != 1 || !flags.contains(key)) {
+      throw UsageError(invocation_.layout + " takes no flag but " + std::string(name));
+    }
+    invocation_.options = flags[key];
   }
 
   std::string valueOf(const std::string& name) {

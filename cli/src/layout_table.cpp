@@ -1,7 +1,10 @@
 #include "layout_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 namespace plicora::cli {
 namespace {
@@ -20,6 +23,17 @@ constexpr OptionFlag kOptionFlags[] = {
     {"--crop-marks", "cropMarks", FlagValue::kSwitch},
     {"--mirror", "mirror", FlagValue::kSwitch},
     {"--source-box", "sourceBox", FlagValue::kText},
+    {"--cols", "cols", FlagValue::kNumber},
+    {"--rows", "rows", FlagValue::kNumber},
+    {"--direction", "direction", FlagValue::kText},
+    {"--scale", "scale", FlagValue::kScale},
+    {"--cell-border", "cellBorderPt", FlagValue::kNumber},
+    {"--position", "position", FlagValue::kText},
+    {"--start", "startAt", FlagValue::kNumber},
+    {"--skip", "skipFirst", FlagValue::kNumber},
+    {"--size", "fontSizePt", FlagValue::kNumber},
+    {"--margin", "marginPt", FlagValue::kNumber},
+    {"--format", "format", FlagValue::kText},
 };
 
 using Suffix = std::string (*)(const nlohmann::json& options);
@@ -27,11 +41,32 @@ using Suffix = std::string (*)(const nlohmann::json& options);
 struct Layout {
   std::string_view name;
   Suffix suffix;  // the end of output file names, from the options
+  std::string_view plainOptionsFlag = {};
 };
+
+// A grid count in a file name: the whole number the grid uses. Any other value fails the grid
+// before a file is written; it is named "undefined" and never put into a path.
+std::string gridCountName(const nlohmann::json& options, const char* key) {
+  const auto found = options.is_object() ? options.find(key) : options.end();
+  if (found == options.end() || !found->is_number()) {
+    return "undefined";
+  }
+  std::array<char, 400> digits{};
+  auto end = std::to_chars(digits.begin(), digits.end(), std::trunc(found->get<double>()),
+                           std::chars_format::fixed, 0)
+                 .ptr;
+  return std::string(digits.begin(), end);
+}
 
 constexpr Layout kLayouts[] = {
     {"booklet", [](const nlohmann::json&) { return std::string("booklet"); }},
     {"mini", [](const nlohmann::json&) { return std::string("mini-booklet"); }},
+    {"nup",
+     [](const nlohmann::json& options) {
+       return gridCountName(options, "cols") + "x" + gridCountName(options, "rows");
+     }},
+    {"numbers", [](const nlohmann::json&) { return std::string("numbered"); }},
+    {"crop", [](const nlohmann::json&) { return std::string("cropped"); }, "--margin"},
 };
 
 const Layout* findLayout(std::string_view name) {
@@ -63,15 +98,20 @@ std::string flagSummary() {
   std::string summary;
   for (const OptionFlag& flag : kOptionFlags) {
     summary += (summary.empty() ? "" : " ") + std::string(flag.flag);
-    summary += flag.value == FlagValue::kNumber ? " NUMBER"
-               : flag.value == FlagValue::kText ? " TEXT"
-                                                : "";
+    summary += flag.value == FlagValue::kNumber  ? " NUMBER"
+               : flag.value == FlagValue::kText  ? " TEXT"
+               : flag.value == FlagValue::kScale ? " fit|fitWidth|noScale|PERCENT"
+                                                 : "";
   }
   return summary;
 }
 
 bool isKnownLayout(std::string_view layout) {
   return findLayout(layout) != nullptr;
+}
+
+std::string_view plainOptionsFlag(std::string_view layout) {
+  return findLayout(layout)->plainOptionsFlag;
 }
 
 std::string layoutNames() {

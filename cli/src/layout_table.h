@@ -13,6 +13,7 @@ enum class FlagValue {
   kSwitch,  // no value: sets the key to true
   kNumber,  // a number
   kText,    // a text
+  kScale,   // a number (a percentage) or a scale mode's name
 };
 
 struct OptionFlag {
@@ -28,6 +29,9 @@ const OptionFlag* findOptionFlag(std::string_view flag);
 std::string flagSummary();
 
 bool isKnownLayout(std::string_view layout);
+// The flag whose value is the whole of the layout's options, for a layout whose options are one
+// plain number ("--margin" for "crop"); empty for layouts whose options are a JSON object.
+std::string_view plainOptionsFlag(std::string_view layout);
 // Every layout name, for the usage text: "booklet, mini".
 std::string layoutNames();
 // The name of the output written for an input into an output folder: "<base>-<suffix>.pdf",

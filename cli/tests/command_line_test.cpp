@@ -32,6 +32,26 @@ TEST(CommandLine, FlagsOverrideTheSameKeysOfOptions) {
   EXPECT_EQ(invocation.jobs, 4u);
 }
 
+TEST(CommandLine, GridNumberAndCropFlags) {
+  EXPECT_EQ(parsed({"nup", "--cols", "3", "--rows=2", "--direction", "downThenAcross", "--scale",
+                    "fitWidth", "--cell-border", "0.5", "in.pdf", "-o", "out.pdf"})
+                .options,
+            nlohmann::json::parse(R"({"cols":3,"rows":2,"direction":"downThenAcross",
+            "scale":"fitWidth","cellBorderPt":0.5})"));
+  EXPECT_EQ(parsed({"nup", "--scale", "50", "in.pdf", "-o", "out.pdf"}).options["scale"], 50);
+  EXPECT_EQ(parsed({"numbers", "--position", "topOuter", "--start", "5", "--skip", "1", "--size",
+                    "12", "--margin", "30", "--format", "{n} of {total}", "in.pdf", "-o", "o"})
+                .options,
+            nlohmann::json::parse(R"({"position":"topOuter","startAt":5,"skipFirst":1,
+            "fontSizePt":12,"marginPt":30,"format":"{n} of {total}"})"));
+  // The crop margin is the whole of crop's options.
+  EXPECT_EQ(parsed({"crop", "--margin", "18", "in.pdf", "-o", "out.pdf"}).options, 18);
+  EXPECT_EQ(parsed({"crop", "--options", "9", "--margin=18", "in.pdf", "-o", "o"}).options, 18);
+  EXPECT_EQ(parsed({"crop", "--options", "9", "in.pdf", "-o", "out.pdf"}).options, 9);
+  EXPECT_EQ(usageMessage({"crop", "--margin", "18", "--cols", "2", "in.pdf", "-o", "o"}),
+            "crop takes no flag but --margin");
+}
+
 TEST(CommandLine, ManyInputsIntoAFolder) {
   Invocation invocation = parsed({"mini", "a.pdf", "b.pdf", "--out-dir", "out", "--jobs", "2"});
   EXPECT_EQ(invocation.inputs, (std::vector<std::string>{"a.pdf", "b.pdf"}));
@@ -44,7 +64,8 @@ TEST(CommandLine, ManyInputsIntoAFolder) {
 TEST(CommandLine, RefusesWhatCannotBeRun) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{}, "no layout given"},
-      {{"poster", "a.pdf", "-o", "b.pdf"}, "unknown format poster (layouts: booklet, mini)"},
+      {{"poster", "a.pdf", "-o", "b.pdf"},
+       "unknown format poster (layouts: booklet, mini, nup, numbers, crop)"},
       {{"booklet", "a.pdf"}, "give either -o OUTPUT or --out-dir DIR"},
       {{"booklet", "a.pdf", "-o", "x", "--out-dir", "y"}, "give either -o OUTPUT or --out-dir DIR"},
       {{"booklet", "-o", "x"}, "no input file"},
@@ -72,9 +93,23 @@ TEST(OutputNames, BaseLosesOneTrailingPdfInAnyCase) {
       {"a.pdf.pdf", "booklet", "a.pdf-booklet.pdf"},
       {"/tmp/scan", "booklet", "scan-booklet.pdf"},
       {"x.Pdf", "booklet", "x-booklet.pdf"},
+      {"a.pdf", "numbers", "a-numbered.pdf"},
+      {"a.pdf", "crop", "a-cropped.pdf"},
   };
   for (const auto& [input, layout, name] : cases) {
     EXPECT_EQ(outputFileName(input, layout, nlohmann::json::object()), name);
+  }
+}
+
+TEST(OutputNames, TheGridNamesItsColumnsAndRows) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"cols": 2, "rows": 3})", "a-2x3.pdf"},
+      {R"({"cols": 2.9, "rows": 1e2})", "a-2x100.pdf"},
+      {R"({"cols": "../4", "rows": 1})", "a-undefinedx1.pdf"},
+      {R"({"rows": 1})", "a-undefinedx1.pdf"},
+  };
+  for (const auto& [options, name] : cases) {
+    EXPECT_EQ(outputFileName("a.pdf", "nup", nlohmann::json::parse(options)), name);
   }
 }
 

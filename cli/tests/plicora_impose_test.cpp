@@ -70,6 +70,29 @@ TEST(PlicoraImpose, ImposesWithFlagsOverOptions) {
       2);
 }
 
+TEST(PlicoraImpose, GridNumbersAndCropNameTheirOutputs) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(5));
+  for (const char* arguments :
+       {"nup --paper letter --cols 2 --rows 2 --scale 90 --cell-border 1 in.pdf --out-dir out",
+        "numbers --format 'Page {n}' --position topOuter in.pdf --out-dir out",
+        "crop --margin 18 in.pdf --out-dir out"}) {
+    Finished run = impose(folder, arguments);
+    EXPECT_EQ(run.status, 0) << arguments << ": " << run.errors;
+  }
+  EXPECT_EQ(filesIn(folder.path("out")),
+            (std::vector<std::string>{"in-2x2.pdf", "in-cropped.pdf", "in-numbered.pdf"}));
+  auto output = [&](const char* name) {
+    return testing::OutputInspection(shareBytes(readFile(folder.path("out/") + name)));
+  };
+  EXPECT_EQ(output("in-2x2.pdf").pageCount(), 2);
+  EXPECT_EQ(output("in-numbered.pdf").pageCount(), 5);
+  EXPECT_EQ(output("in-cropped.pdf").mediaBox(0), (Rect{0, 0, 576, 756}));
+  // No margin: the input comes back as it was.
+  ASSERT_EQ(impose(folder, "crop --options 0 in.pdf -o same.pdf").status, 0);
+  EXPECT_EQ(readFile(folder.path("same.pdf")), readFile(folder.path("in.pdf")));
+}
+
 TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
