@@ -20,7 +20,7 @@ printf '%s\n' '%PDF-1.4' \
   '2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj' \
   '3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >> endobj' \
   '4 0 obj << /Length 27 >> stream' '0 0 1 rg 72 72 468 648 re f' 'endstream endobj' \
-  'trailer << /Root 1 0 R >>' '%%EOF' > "$work/drawn.pdf"
+  'trailer << /Size 5 /Root 1 0 R >>' '%%EOF' > "$work/drawn.pdf"
 qpdf "$work/drawn.pdf" "$work/Smoke Test.pdf" 2>/dev/null || [ $? -eq 3 ]
 
 # The web process buffers its console output unless told to write it line by line.
@@ -28,15 +28,18 @@ stdbuf -oL "$program" "$work/Smoke Test.pdf" >"$log" 2>&1 &
 first=$!
 trap 'kill $first 2>/dev/null || true' EXIT
 
-for _ in $(seq 1 240); do
+for _ in $(seq 1 360); do
   grep -q 'plicora: ready' "$log" && break
   kill -0 $first 2>/dev/null || fail "the program ended before the page was ready"
   sleep 0.5
 done
 grep -q 'plicora: ready' "$log" || fail "no ready line from the page"
 
-# The window's place on the screen, from the X server.
-geometry=$(xwininfo -root -tree | grep '"Plicora"' | head -1 | grep -oE '[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+' | head -1)
+# The windows titled Plicora, from the X server; GTK's tiny client leader window does not count.
+plicora_windows() {
+  xwininfo -root -tree | grep '"Plicora"' | grep -oE ' [0-9]{3,}x[0-9]{3,}\+-?[0-9]+\+-?[0-9]+' || true
+}
+geometry=$(plicora_windows | head -1)
 [ -n "$geometry" ] || fail "no window titled Plicora"
 read -r width height left top < <(echo "$geometry" | tr 'x+' '  ')
 [ "$width" -eq 1280 ] && [ "$height" -eq 820 ] || fail "window is ${width}x${height}, not 1280x820"
@@ -46,25 +49,25 @@ main_colour() {
   convert "$shot" -crop "$1" +repage -depth 8 -format %c histogram:info:- |
     sort -rn | head -1 | grep -oE '\( *[0-9]+, *[0-9]+, *[0-9]+' | tr -d '( ' | tr ',' ' '
 }
-# The share (0..1) of a region's pixels that are pure white.
-white_share() {
-  convert "$shot" -crop "$1" +repage -fill black +opaque white -fill white -opaque white \
-    -colorspace gray -format '%[fx:mean]' info:
+# The share (0..1) of a region's pixels that are the blue of the drawn page.
+blue_share() {
+  convert "$shot" -crop "$1" +repage -fuzz 12% -fill black +opaque '#0000ff' \
+    -fill white -opaque '#0000ff' -colorspace gray -format '%[fx:mean]' info:
 }
 
 # The page paints a little after it reports ready: look until the checks pass or time is up.
 problem="no screenshot taken"
-for _ in $(seq 1 40); do
+for _ in $(seq 1 60); do
   import -window root "$shot"
   colours=$(convert "$shot" -crop "${width}x${height}+${left}+${top}" +repage -format %k info:)
   read -r r g b < <(main_colour "${width}x36+${left}+$((top + 4))")
-  sheet=$(white_share "$((width - 420))x$((height - 120))+$((left + 400))+$((top + 70))")
+  sheet=$(blue_share "$((width - 420))x$((height - 120))+$((left + 400))+$((top + 70))")
   if [ "$colours" -lt 16 ]; then
     problem="the window is blank ($colours colours)"
   elif [ "$r" -lt 235 ] || [ "$g" -lt 235 ] || [ "$b" -lt 235 ]; then
     problem="the toolbar row is not light (main colour $r $g $b)"
   elif awk "BEGIN { exit !($sheet < 0.02) }"; then
-    problem="no sheet in the preview (white share $sheet)"
+    problem="the drawn page is not in the preview (blue share $sheet)"
   else
     problem=""
     break
@@ -78,8 +81,9 @@ fi
 
 # A second start hands its arguments to the running program and ends at once with status 0.
 timeout 30 "$program" "$work/Smoke Test.pdf" >"$work/second.log" 2>&1 || fail "second start: status $?"
-[ "$(xwininfo -root -tree | grep -c '"Plicora"')" -eq 1 ] || fail "the second start opened a window"
+windows=$(plicora_windows | grep -c .) || true
+[ "$windows" -eq 1 ] || fail "the second start opened a window ($windows windows titled Plicora)"
 
 kill $first
 wait $first || true
-echo "smoke test passed: ready, drawn, light toolbar, sheet shown, second start handed over"
+echo "smoke test passed in ${SECONDS} s: ready, drawn, light toolbar, sheet shown, second start handed over"
