@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
+#include <set>
 
 #include "fixture_pdf.h"
 #include "output_inspection.h"
@@ -202,6 +204,15 @@ TEST(Numbering, ChecksRunAtTheFirstNumberedPageInTheirOrder) {
   OutputInspection inspection(numberPages(source, everyPageSkipped));
   EXPECT_EQ(inspection.pageCount(), 3);
   EXPECT_TRUE(shownNumbers(inspection, 2).empty());
+}
+
+TEST(Numbering, ASizeOrMarginThatPutsTheNumberNowhereFails) {
+  const SharedBytes source = fixtureDocument(1);
+  EXPECT_THAT([&] { numberPages(source, {.fontSizePt = std::nan("")}); },
+              ThrowsMessage<EngineError>(StrEq(
+                  "Page numbers of size NaN with a margin of 24 cannot be placed on the page.")));
+  EXPECT_THAT([&] { numberPages(source, {.fontSizePt = 1e308, .format = "1000"}); },
+              ThrowsMessage<EngineError>(StartsWith("Page numbers of size 1e+308 ")));
 }
 
 TEST(Numbering, NothingToNumberReturnsTheInputItself) {
