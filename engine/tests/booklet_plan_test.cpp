@@ -1,25 +1,20 @@
 // The booklet's plan of faces and its cells, without a PDF.
 #include <gtest/gtest.h>
 
+#include "output_inspection.h"
 #include "plicora/engine.h"
 
 namespace plicora {
 namespace {
 
-// A face written as "left | right": pN is source page N, — an empty half. With a leading blank,
-// list entry 0 is the blank and entry i is source page i.
-std::string pageName(const std::optional<int>& index, bool leadingBlank) {
-  if (!index || (leadingBlank && *index == 0)) {
-    return "—";
-  }
-  return "p" + std::to_string(leadingBlank ? *index : *index + 1);
-}
+using testing::slotName;
 
+// A face written as "left | right", pN for source page N and — for an empty half.
 std::vector<std::string> faces(const std::vector<BookletSide>& plan, bool leadingBlank = false) {
   std::vector<std::string> names;
   for (const BookletSide& side : plan) {
-    names.push_back(pageName(side.leftPage, leadingBlank) + " | " +
-                    pageName(side.rightPage, leadingBlank));
+    names.push_back(slotName(side.leftPage, leadingBlank) + " | " +
+                    slotName(side.rightPage, leadingBlank));
   }
   return names;
 }

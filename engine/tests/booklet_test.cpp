@@ -12,22 +12,11 @@ namespace {
 using testing::fixtureDocument;
 using testing::OutputInspection;
 
+using testing::expectArea;
 using Numbers = std::vector<int>;
 
 std::vector<Numbers> facesOf(const SharedBytes& output) {
-  OutputInspection inspection(output);
-  std::vector<Numbers> faces;
-  for (int i = 0; i < inspection.pageCount(); ++i) {
-    faces.push_back(inspection.drawnNumbers(i));
-  }
-  return faces;
-}
-
-void expectArea(const Rect& area, const Rect& expected) {
-  EXPECT_NEAR(area.x, expected.x, 0.01);
-  EXPECT_NEAR(area.y, expected.y, 0.01);
-  EXPECT_NEAR(area.width, expected.width, 0.01);
-  EXPECT_NEAR(area.height, expected.height, 0.01);
+  return OutputInspection(output).drawnNumbersOfEveryPage();
 }
 
 TEST(Booklet, EightLetterPagesOnFourFacesOfTheWideSheet) {

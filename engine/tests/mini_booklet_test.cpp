@@ -12,20 +12,14 @@ namespace {
 using testing::fixtureDocument;
 using testing::OutputInspection;
 
-// A face written as "upper row / lower row": pN is source page N (entry 0 the blank when there
-// is one), — an empty cell.
-std::string cellName(const std::optional<int>& index, bool leadingBlank) {
-  if (!index || (leadingBlank && *index == 0)) {
-    return "—";
-  }
-  return "p" + std::to_string(leadingBlank ? *index : *index + 1);
-}
+using testing::slotName;
 
+// A face written as "upper row / lower row", each row left cell then right cell.
 std::vector<std::string> faces(const std::vector<MiniBookletSide>& plan, bool blank = false) {
   std::vector<std::string> names;
   for (const MiniBookletSide& s : plan) {
-    names.push_back(cellName(s.topLeft, blank) + " " + cellName(s.topRight, blank) + " / " +
-                    cellName(s.botLeft, blank) + " " + cellName(s.botRight, blank));
+    names.push_back(slotName(s.topLeft, blank) + " " + slotName(s.topRight, blank) + " / " +
+                    slotName(s.botLeft, blank) + " " + slotName(s.botRight, blank));
   }
   return names;
 }

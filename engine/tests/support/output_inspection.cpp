@@ -1,5 +1,6 @@
 #include "output_inspection.h"
 
+#include <gtest/gtest.h>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
@@ -136,6 +137,28 @@ std::vector<int> OutputInspection::drawnNumbers(int index) {
     numbers.push_back(drawn.number);
   }
   return numbers;
+}
+
+std::vector<std::vector<int>> OutputInspection::drawnNumbersOfEveryPage() {
+  std::vector<std::vector<int>> pages;
+  for (int i = 0; i < pageCount(); ++i) {
+    pages.push_back(drawnNumbers(i));
+  }
+  return pages;
+}
+
+void expectArea(const Rect& area, const Rect& expected) {
+  EXPECT_NEAR(area.x, expected.x, 0.01);
+  EXPECT_NEAR(area.y, expected.y, 0.01);
+  EXPECT_NEAR(area.width, expected.width, 0.01);
+  EXPECT_NEAR(area.height, expected.height, 0.01);
+}
+
+std::string slotName(const std::optional<int>& index, bool leadingBlank) {
+  if (!index || (leadingBlank && *index == 0)) {
+    return "—";
+  }
+  return "p" + std::to_string(leadingBlank ? *index : *index + 1);
 }
 
 }  // namespace plicora::testing

@@ -4,6 +4,7 @@
 #include <qpdf/QPDF.hh>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,20 @@ class OutputInspection {
   std::vector<DrawnPage> drawnPages(int index);
   // The fixture page numbers drawn on a page, in drawing order.
   std::vector<int> drawnNumbers(int index);
+  // The same for every page of the output.
+  std::vector<std::vector<int>> drawnNumbersOfEveryPage();
 
  private:
   SharedBytes bytes_;
   std::shared_ptr<QPDF> pdf_;
 };
+
+// Checks a drawn area to a hundredth of a point.
+void expectArea(const Rect& area, const Rect& expected);
+
+// A planned slot as tests write it: "pN" for source page N, "—" for an empty slot. With a
+// leading blank, list entry 0 is the blank and entry i is source page i.
+std::string slotName(const std::optional<int>& index, bool leadingBlank = false);
 
 // The fixture page number in a form's content ("% page N"); 0 when there is none.
 int fixtureNumber(QPDFObjectHandle form);
