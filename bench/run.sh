@@ -53,9 +53,9 @@ set_command() {
   esac
 }
 
-# Runs one command; appends "wall-seconds cpu-seconds peak-kilobytes" to the file RESULT. Wall
-# time is taken by the shell (microseconds); CPU time (user + system) and peak resident memory
-# by /usr/bin/time.
+# Runs one command; appends "wall-seconds cpu-seconds user-seconds peak-kilobytes" to the file
+# RESULT. Wall time is taken by the shell (microseconds); CPU time (user + system), user time and
+# peak resident memory by /usr/bin/time.
 measure() {
   local result=$1
   shift
@@ -63,7 +63,7 @@ measure() {
   /usr/bin/time -f '%U %S %M' -o "$work/usage" "$@" >/dev/null
   local end=$EPOCHREALTIME
   read -r user system kilobytes < <(tail -n 1 "$work/usage")
-  echo "$(calc "$end - $start") $(calc "$user + $system") $kilobytes" >>"$result"
+  echo "$(calc "$end - $start") $(calc "$user + $system") $user $kilobytes" >>"$result"
 }
 
 # Prints the value of an arithmetic or comparison expression (comparisons give 1 or 0).
@@ -94,7 +94,7 @@ report_line() {
 report_memory() {
   local input=$1 out=$2 who peaks=()
   for who in plicora qpdf pdflib; do
-    peaks+=("$(awk '$3 > m { m = $3 } END { print m / 1024 }' "$out-$who.times")")
+    peaks+=("$(awk '$4 > m { m = $4 } END { print m / 1024 }' "$out-$who.times")")
   done
   local limit
   limit=$(calc "3 * ($(file_mb "$input") + $(file_mb "$out-plicora.pdf"))")
@@ -128,6 +128,7 @@ bench_case() {
     "/pdf-lib < 1"
   report_line "wall s" 1 "$out"
   report_line "CPU s" 2 "$out"
+  report_line "user s" 3 "$out"
   report_memory "$input" "$out"
   echo
 }
