@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to page counting and to a booklet with most of its options. Any error
-// the engine reports is fine; a crash, a hang or a sanitizer report is not.
+// Feeds arbitrary bytes to page counting, to a booklet with most of its options, and to the
+// N-up grid, page numbering and margin cropping. Any error the engine reports is fine; a crash,
+// a hang or a sanitizer report is not.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -22,6 +23,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  .cropMarks = true,
                                  .mirror = true,
                                  .sourceBox = "trim"});
+  } catch (const std::exception&) {
+  }
+  try {
+    plicora::imposeNUp(pdf, {.paper = "a4",
+                             .cols = 3.0,
+                             .rows = 2.0,
+                             .direction = "downThenAcross",
+                             .scale = std::string("noScale"),
+                             .cellBorderPt = 1,
+                             .cropMarks = true,
+                             .mirror = true,
+                             .sourceBox = "bleed"});
+  } catch (const std::exception&) {
+  }
+  try {
+    plicora::numberPages(pdf, {.position = "topOuter",
+                               .skipFirst = 1,
+                               .format = "\u00a9 {n}/{total}",
+                               .colorRGBA = {1, 0, 0, 0.5}});
+  } catch (const std::exception&) {
+  }
+  try {
+    plicora::cropMargins(pdf, 18);
   } catch (const std::exception&) {
   }
   return 0;

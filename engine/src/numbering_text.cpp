@@ -95,7 +95,7 @@ std::string shortestNumberText(double value) {
   const std::string scientific(buffer.begin(), end);
   const auto e = scientific.find('e');
   std::string digits = scientific.substr(0, e);
-  std::erase(digits, '.');
+  digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
   return layOutDigits(digits, std::atoi(scientific.c_str() + e + 1) + 1);
 }
 
