@@ -55,6 +55,7 @@ TEST(NUpCell, UnknownDirectionFails) {
   EXPECT_THROW(nUpCell(kLetter, 2, 2, 0, "sideways"), EngineError);
 }
 
+using testing::expectArea;
 using testing::fixtureDocument;
 using testing::OutputInspection;
 using ::testing::StartsWith;
@@ -112,13 +113,6 @@ TEST(NUp, InvalidPaperAndScaleFailOnceThereArePagesToPlace) {
   badScale.scale = std::string("50");
   EXPECT_THAT([&] { imposeNUp(source, badScale); },
               ThrowsMessage<EngineError>(StartsWith("Unknown scale mode \"50\".")));
-}
-
-void expectArea(const Rect& area, const Rect& expected) {
-  EXPECT_NEAR(area.x, expected.x, 0.01);
-  EXPECT_NEAR(area.y, expected.y, 0.01);
-  EXPECT_NEAR(area.width, expected.width, 0.01);
-  EXPECT_NEAR(area.height, expected.height, 0.01);
 }
 
 TEST(NUp, FivePagesOnTwoSheetsOfFourTheLastCellsEmpty) {
