@@ -117,32 +117,24 @@ TEST_F(DocumentCommandsTest, FailuresCarryTheirReasonUnchanged) {
 }
 
 TEST_F(DocumentCommandsTest, ArgumentErrorsNameTheCommandAndTheArgument) {
-  struct Case {
-    const char* command;
-    Json args;
-    const char* failure;
-  };
-  const Case cases[] = {
-      {"open_document", Json::object(),
-       R"(invalid args for command "open_document": "path" must be a string)"},
-      {"impose",
-       {{"source", "1"}},
-       R"(invalid args for command "impose": "source" must be a whole number)"},
-      {"release",
-       {{"handle", 1.5}},
-       R"(invalid args for command "release": "handle" must be a whole number)"},
-      {"export_output",
-       {{"path", "/tmp/a.pdf"}},
-       R"(invalid args for command "export_output": "handle" must be a whole number)"},
-      {"write_print_file",
-       {{"handle", 1}, {"name", 7}},
-       R"(invalid args for command "write_print_file": "name" must be a string)"},
-  };
-  for (const Case& c : cases) {
-    Outcome outcome = invoke(commands_, c.command, c.args);
-    EXPECT_FALSE(outcome.succeeded) << c.command;
-    EXPECT_EQ(outcome.failure, c.failure) << c.command;
-  }
+  testing::expectFailures(
+      commands_,
+      {
+          {"open_document", Json::object(),
+           R"(invalid args for command "open_document": "path" must be a string)"},
+          {"impose",
+           {{"source", "1"}},
+           R"(invalid args for command "impose": "source" must be a whole number)"},
+          {"release",
+           {{"handle", 1.5}},
+           R"(invalid args for command "release": "handle" must be a whole number)"},
+          {"export_output",
+           {{"path", "/tmp/a.pdf"}},
+           R"(invalid args for command "export_output": "handle" must be a whole number)"},
+          {"write_print_file",
+           {{"handle", 1}, {"name", 7}},
+           R"(invalid args for command "write_print_file": "name" must be a string)"},
+      });
 }
 
 }  // namespace

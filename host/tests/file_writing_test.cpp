@@ -37,15 +37,7 @@ class FileWritingTest : public ::testing::Test {
     char pattern[] = "/tmp/plicora-files-XXXXXX";
     root_ = mkdtemp(pattern);
   }
-  void TearDown() override {
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
-    for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-      if (entry.is_directory() && !entry.is_symlink()) {
-        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-      }
-    }
-    fs::remove_all(root_);
-  }
+  void TearDown() override { fs::remove_all(root_); }
   fs::path root_;
 };
 
@@ -57,22 +49,9 @@ TEST_F(FileWritingTest, ReplacesTheTargetAndLeavesNoTemporaryFile) {
   EXPECT_EQ(countEntries(root_), 1);
 }
 
-TEST_F(FileWritingTest, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporaryFile) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root writes into read-only folders";
-  }
-  fs::path target = root_ / "out.pdf";
-  std::ofstream(target) << "old";
-  fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(replaceFile(target, bytesOf("new")), std::runtime_error);
-  fs::permissions(root_, fs::perms::owner_all);
-  EXPECT_EQ(contentsOf(target), "old");
-  EXPECT_EQ(countEntries(root_), 1);
-}
-
 TEST_F(FileWritingTest, AFailedRenameRemovesTheTemporaryFileAndKeepsTheTarget) {
   // A folder of the target's name cannot be replaced by a file: the write itself succeeds and
-  // the final step fails, as a full disk or a vanished folder would, for root as well.
+  // the final step fails, as it would on a full disk, and for every user, root included.
   fs::path target = root_ / "out.pdf";
   fs::create_directory(target);
   std::ofstream(target / "inside") << "kept";

@@ -46,35 +46,29 @@ TEST_F(HostServicesTest, QuietCommandsCompleteWithoutADesktop) {
 }
 
 TEST_F(HostServicesTest, ArgumentErrorsNameTheCommandAndTheArgument) {
-  struct Case {
-    const char* command;
-    Json args;
-    const char* failure;
-  };
-  const Case cases[] = {
-      {"print_file", Json::object(),
-       R"(invalid args for command "print_file": "path" must be a string)"},
-      {"add_recent_document",
-       {{"path", 3}},
-       R"(invalid args for command "add_recent_document": "path" must be a string)"},
-      {"set_progress", Json::object(),
-       R"(invalid args for command "set_progress": "state" must be a string)"},
-      {"notify", {{"title", "t"}}, R"(invalid args for command "notify": "body" must be a string)"},
-      {"save_dialog",
-       {{"defaultName", nullptr}},
-       R"(invalid args for command "save_dialog": "defaultName" must be a string)"},
-      {"message_dialog",
-       {{"message", "m"}, {"title", "t"}, {"kind", "info"}, {"okLabel", "OK"}},
-       R"(invalid args for command "message_dialog": "cancelLabel" must be a string)"},
-      {"open_url",
-       {{"url", false}},
-       R"(invalid args for command "open_url": "url" must be a string)"},
-  };
-  for (const Case& c : cases) {
-    Outcome outcome = invoke(commands_, c.command, c.args);
-    EXPECT_FALSE(outcome.succeeded) << c.command;
-    EXPECT_EQ(outcome.failure, c.failure) << c.command;
-  }
+  testing::expectFailures(
+      commands_,
+      {
+          {"print_file", Json::object(),
+           R"(invalid args for command "print_file": "path" must be a string)"},
+          {"add_recent_document",
+           {{"path", 3}},
+           R"(invalid args for command "add_recent_document": "path" must be a string)"},
+          {"set_progress", Json::object(),
+           R"(invalid args for command "set_progress": "state" must be a string)"},
+          {"notify",
+           {{"title", "t"}},
+           R"(invalid args for command "notify": "body" must be a string)"},
+          {"save_dialog",
+           {{"defaultName", nullptr}},
+           R"(invalid args for command "save_dialog": "defaultName" must be a string)"},
+          {"message_dialog",
+           {{"message", "m"}, {"title", "t"}, {"kind", "info"}, {"okLabel", "OK"}},
+           R"(invalid args for command "message_dialog": "cancelLabel" must be a string)"},
+          {"open_url",
+           {{"url", false}},
+           R"(invalid args for command "open_url": "url" must be a string)"},
+      });
 }
 
 TEST(UrlOpeningTest, OnlyWebMailAndTelephoneAddressesMayBeOpened) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -78,6 +79,22 @@ inline Outcome invoke(const CommandTable& commands, const std::string& name, con
                     }));
   runMainLoopUntil([&] { return answered; });
   return outcome;
+}
+
+// A command that must fail with exactly this text.
+struct ExpectedFailure {
+  const char* command;
+  Json args;
+  const char* failure;
+};
+
+inline void expectFailures(const CommandTable& commands,
+                           std::initializer_list<ExpectedFailure> cases) {
+  for (const ExpectedFailure& c : cases) {
+    Outcome outcome = invoke(commands, c.command, c.args);
+    EXPECT_FALSE(outcome.succeeded) << c.command;
+    EXPECT_EQ(outcome.failure, c.failure) << c.command;
+  }
 }
 
 }  // namespace plicora::host::testing

@@ -13,22 +13,56 @@ namespace plicora::host {
 
 namespace {
 
-// The search for a real printer; "Print to File" and the like are virtual and do not count.
+// A print system whose service does not answer (CUPS installed, its daemon not running) never
+// ends the search: without a printer by this time, the system counts as one without printing.
+constexpr guint kPrinterSearchSeconds = 3;
+
+// The search for a real printer; "Print to File" and the like are virtual and do not count. It
+// answers once: at the first real printer, at the end of the search or at the deadline.
 struct PrinterSearch {
   bool found = false;
+  bool answered = false;
+  guint deadline = 0;
   std::function<void(bool)> answer;
+
+  void settle() {
+    if (deadline != 0) {
+      g_source_remove(std::exchange(deadline, 0));
+    }
+    if (!std::exchange(answered, true)) {
+      answer(found);
+    }
+  }
 };
 
+// The enumeration and the deadline each hold a share of the search.
+using SearchShare = std::shared_ptr<PrinterSearch>;
+
 gboolean notePrinter(GtkPrinter* printer, gpointer data) {
-  auto* search = static_cast<PrinterSearch*>(data);
-  search->found = !gtk_printer_is_virtual(printer);
-  return search->found;
+  auto& search = *static_cast<SearchShare*>(data);
+  if (gtk_printer_is_virtual(printer)) {
+    return FALSE;
+  }
+  search->found = true;
+  search->settle();
+  return TRUE;
 }
 
 // GTK calls this once the search has ended, whether it stopped early or ran through.
 void finishPrinterSearch(gpointer data) {
-  std::unique_ptr<PrinterSearch> search(static_cast<PrinterSearch*>(data));
-  search->answer(search->found);
+  std::unique_ptr<SearchShare> search(static_cast<SearchShare*>(data));
+  (*search)->settle();
+}
+
+gboolean printerSearchTimedOut(gpointer data) {
+  auto& search = *static_cast<SearchShare*>(data);
+  search->deadline = 0;
+  search->settle();
+  return G_SOURCE_REMOVE;
+}
+
+void forgetSearchShare(gpointer data) {
+  delete static_cast<SearchShare*>(data);
 }
 
 struct PrintRequest {
@@ -84,8 +118,12 @@ void DesktopPrintPlatform::findPrinters(std::function<void(bool canPrint)> answe
     answer(false);
     return;
   }
-  gtk_enumerate_printers(notePrinter, new PrinterSearch{false, std::move(answer)},
-                         finishPrinterSearch, FALSE);
+  auto search = std::make_shared<PrinterSearch>();
+  search->answer = std::move(answer);
+  search->deadline =
+      g_timeout_add_seconds_full(G_PRIORITY_DEFAULT, kPrinterSearchSeconds, printerSearchTimedOut,
+                                 new SearchShare(search), forgetSearchShare);
+  gtk_enumerate_printers(notePrinter, new SearchShare(search), finishPrinterSearch, FALSE);
 }
 
 void DesktopPrintPlatform::showPrintDialog(const std::string& path,
