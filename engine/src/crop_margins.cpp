@@ -11,11 +11,13 @@ namespace plicora {
 
 SharedBytes cropMargins(const SharedBytes& source, double marginPt) {
   // Nothing to cut: the input is not even read.
-  if (!(marginPt > 0))
+  if (!(marginPt > 0)) {
     return source;
-  if (std::isinf(marginPt))
+  }
+  if (std::isinf(marginPt)) {
     throw EngineError("cropMargins: the margin must be a finite number of points (got " +
                       shortestNumberText(marginPt) + ").");
+  }
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
     // Cropping always works on the MediaBox, as a viewer shows the page.
     for (const EmbeddedSourcePage& entry : embedSourcePages(output, document, "media")) {

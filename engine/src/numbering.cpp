@@ -74,11 +74,13 @@ class PageNumberer {
     const TextStart start =
         pageNumberStart(options_.position, mediaBox, measured, options_.marginPt, index % 2 == 0);
     const NumberInk ink = numberInk(options_.colorRGBA);
-    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(size))
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(size)) {
       throw EngineError("Page numbers of size " + shortestNumberText(size) + " with a margin of " +
                         shortestNumberText(options_.marginPt) + " cannot be placed on the page.");
-    if (!resources_.font.isInitialized())
+    }
+    if (!resources_.font.isInitialized()) {
       resources_ = addNumberResources(output_.pdf(), ink.opacity);
+    }
     drawText(page, resources_, text, start, size, ink.colour);
   }
 
@@ -113,8 +115,9 @@ SharedBytes numberPages(const SharedBytes& source, const NumberingOptions& optio
       OutputPage& page = output.addPage(shown);
       setMediaBox(page, mediaBox);
       drawPlaced(page, &entry, mediaBox, "noScale");
-      if (i >= options.skipFirst)
+      if (i >= options.skipFirst) {
         numberer.number(page, mediaBox, i);
+      }
     }
   });
 }

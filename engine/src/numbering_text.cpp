@@ -16,15 +16,19 @@ namespace {
 // 0.d1...dk x 10^n): plain digits from 1e-7 up to 1e21, exponent form outside.
 std::string layOutDigits(const std::string& digits, int n) {
   const int k = static_cast<int>(digits.size());
-  if (k <= n && n <= 21)
+  if (k <= n && n <= 21) {
     return digits + std::string(n - k, '0');
-  if (0 < n && n <= 21)
+  }
+  if (0 < n && n <= 21) {
     return digits.substr(0, n) + "." + digits.substr(n);
-  if (-6 < n && n <= 0)
+  }
+  if (-6 < n && n <= 0) {
     return "0." + std::string(-n, '0') + digits;
+  }
   const std::string exponent = (n - 1 < 0 ? "e-" : "e+") + std::to_string(std::abs(n - 1));
-  if (k == 1)
+  if (k == 1) {
     return digits + exponent;
+  }
   return digits.substr(0, 1) + "." + digits.substr(1) + exponent;
 }
 
@@ -40,8 +44,9 @@ int kerningAdjustment(std::uint8_t left, std::uint8_t right) {
                                       [](const auto& pair, const auto& key) {
                                         return std::pair{pair.left, pair.right} < key;
                                       });
-  if (found == pairs.end() || found->left != left || found->right != right)
+  if (found == pairs.end() || found->left != left || found->right != right) {
     return 0;
+  }
   return found->adjustment;
 }
 
@@ -70,9 +75,11 @@ constexpr std::array<NumberPosition, 6> kNumberPositions = {{
 }};
 
 const NumberPosition& findNumberPosition(std::string_view position) {
-  for (const auto& known : kNumberPositions)
-    if (known.name == position)
+  for (const auto& known : kNumberPositions) {
+    if (known.name == position) {
       return known;
+    }
+  }
   throw EngineError("Unknown page-number position \"" + std::string(position) +
                     "\". Valid: bottomCenter, topCenter, bottomOuter, bottomInner, topOuter, "
                     "topInner.");
@@ -81,14 +88,18 @@ const NumberPosition& findNumberPosition(std::string_view position) {
 }  // namespace
 
 std::string shortestNumberText(double value) {
-  if (std::isnan(value))
+  if (std::isnan(value)) {
     return "NaN";
-  if (value == 0)
+  }
+  if (value == 0) {
     return "0";
-  if (value < 0)
+  }
+  if (value < 0) {
     return "-" + shortestNumberText(-value);
-  if (std::isinf(value))
+  }
+  if (std::isinf(value)) {
     return "Infinity";
+  }
   std::array<char, 32> buffer{};
   const auto end =
       std::to_chars(buffer.begin(), buffer.end(), value, std::chars_format::scientific).ptr;
@@ -111,8 +122,9 @@ double widthOfWinAnsiTextAtSize(std::string_view winAnsi, double size) {
   for (std::size_t i = 0; i < winAnsi.size(); ++i) {
     const auto code = static_cast<std::uint8_t>(winAnsi[i]);
     thousandths += advanceWidth(code);
-    if (i + 1 < winAnsi.size())
+    if (i + 1 < winAnsi.size()) {
       thousandths += kerningAdjustment(code, static_cast<std::uint8_t>(winAnsi[i + 1]));
+    }
   }
   return static_cast<double>(thousandths) * size / 1000;
 }
@@ -131,8 +143,9 @@ TextStart pageNumberStart(std::string_view position, const Rect& page, Size text
   const double left = page.x + margin;
   const double right = page.x + page.width - margin - text.width;
   Across across = found.across;
-  if (!rightHandPage && across != Across::kCentre)
+  if (!rightHandPage && across != Across::kCentre) {
     across = across == Across::kOuter ? Across::kInner : Across::kOuter;
+  }
   // On a right-hand page the outer side is the right edge and the inner side the left edge.
   const double x = across == Across::kCentre  ? page.x + page.width / 2 - text.width / 2
                    : across == Across::kOuter ? right
@@ -144,14 +157,16 @@ TextStart pageNumberStart(std::string_view position, const Rect& page, Size text
 }
 
 NumberInk numberInk(const std::vector<double>& colorRGBA) {
-  if (colorRGBA.size() != 4)
+  if (colorRGBA.size() != 4) {
     throw EngineError("A page-number colour has four numbers (red, green, blue, opacity), not " +
                       std::to_string(colorRGBA.size()));
+  }
   const double opacity = colorRGBA[3];
   const Rgb colour = makeRgb(colorRGBA[0], colorRGBA[1], colorRGBA[2]);
-  if (!(opacity >= 0 && opacity <= 1))
+  if (!(opacity >= 0 && opacity <= 1)) {
     throw EngineError("Invalid opacity " + shortestNumberText(opacity) +
                       ": opacity lies between 0 and 1");
+  }
   return {colour, opacity};
 }
 

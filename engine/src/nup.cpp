@@ -20,10 +20,12 @@ struct Grid {
 
 // A grid count as the message shows it: exactly as passed, "undefined" when absent.
 std::string gridCountText(const GridCount& count) {
-  if (const auto* number = std::get_if<double>(&count))
+  if (const auto* number = std::get_if<double>(&count)) {
     return shortestNumberText(*number);
-  if (const auto* text = std::get_if<std::string>(&count))
+  }
+  if (const auto* text = std::get_if<std::string>(&count)) {
     return *text;
+  }
   return "undefined";
 }
 
@@ -38,18 +40,21 @@ Grid checkGrid(const NUpOptions& options) {
   const double rows = wholeGridCount(options.rows);
   const std::string got =
       " (got " + gridCountText(options.cols) + "x" + gridCountText(options.rows) + ").";
-  if (!(cols >= 1 && rows >= 1))
+  if (!(cols >= 1 && rows >= 1)) {
     throw EngineError("imposeNUp: cols and rows must be >= 1" + got);
-  if (cols > INT_MAX || rows > INT_MAX)
+  }
+  if (cols > INT_MAX || rows > INT_MAX) {
     throw EngineError("imposeNUp: cols and rows must be at most " + std::to_string(INT_MAX) + got);
+  }
   return {static_cast<int>(cols), static_cast<int>(rows)};
 }
 
 void checkDirection(const std::string& direction) {
-  if (direction != kGridDirections[0] && direction != kGridDirections[1])
+  if (direction != kGridDirections[0] && direction != kGridDirections[1]) {
     throw EngineError("Unknown n-up direction \"" + direction + "\". Valid: \"" +
                       std::string(kGridDirections[0]) + "\", \"" + std::string(kGridDirections[1]) +
                       "\".");
+  }
 }
 
 }  // namespace
@@ -88,11 +93,13 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
         const Rect cell = nUpCell(sheet, grid.cols, grid.rows, k, options.direction);
         drawPlaced(page, &entries[first + k], cell, options.scale);
         // Each border lies over its own page and under the next one.
-        if (options.cellBorderPt > 0)
+        if (options.cellBorderPt > 0) {
           drawCellBorder(page, cell, options.cellBorderPt);
+        }
       }
-      if (options.cropMarks)
+      if (options.cropMarks) {
         drawCropMarks(page, sheet);
+      }
       endSheetTransform(page, transformed);
     }
   });

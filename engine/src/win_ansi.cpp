@@ -27,30 +27,36 @@ struct DecodedCharacter {
 // well-formed UTF-8 (overlong forms, surrogates and codes above U+10FFFF included).
 std::optional<DecodedCharacter> decodeUtf8(std::string_view text) {
   const auto lead = static_cast<std::uint8_t>(text[0]);
-  if (lead < 0x80)
+  if (lead < 0x80) {
     return DecodedCharacter{lead, 1};
+  }
   std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || length > text.size() || lead > 0xF4)
+  if (length == 0 || length > text.size() || lead > 0xF4) {
     return std::nullopt;
+  }
   char32_t code = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
     const auto next = static_cast<std::uint8_t>(text[i]);
-    if ((next & 0xC0) != 0x80)
+    if ((next & 0xC0) != 0x80) {
       return std::nullopt;
+    }
     code = (code << 6) | (next & 0x3F);
   }
   constexpr std::array<char32_t, 5> kSmallestOfLength = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallestOfLength[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+  if (code < kSmallestOfLength[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     return std::nullopt;
+  }
   return DecodedCharacter{code, length};
 }
 
 std::optional<char> winAnsiByte(char32_t code) {
-  if ((code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF))
+  if ((code >= 0x20 && code <= 0x7E) || (code >= 0xA0 && code <= 0xFF)) {
     return static_cast<char>(code);
+  }
   const auto* found = std::find(kWindowsRange.begin(), kWindowsRange.end(), code);
-  if (code == 0 || found == kWindowsRange.end())
+  if (code == 0 || found == kWindowsRange.end()) {
     return std::nullopt;
+  }
   return static_cast<char>(0x80 + (found - kWindowsRange.begin()));
 }
 
@@ -67,14 +73,16 @@ std::string encodeWinAnsi(std::string_view utf8) {
   encoded.reserve(utf8.size());
   while (!utf8.empty()) {
     const auto character = decodeUtf8(utf8);
-    if (!character)
+    if (!character) {
       throw EngineError("WinAnsi cannot encode the byte " +
                         hexCode(static_cast<std::uint8_t>(utf8[0])) + ", which is not UTF-8");
+    }
     const auto byte = winAnsiByte(character->code);
-    if (!byte)
+    if (!byte) {
       throw EngineError("WinAnsi cannot encode \"" +
                         std::string(utf8.substr(0, character->length)) + "\" (" +
                         hexCode(character->code) + ")");
+    }
     encoded.push_back(*byte);
     utf8.remove_prefix(character->length);
   }
