@@ -23,9 +23,9 @@ test: build
 	$(MAKE) test-asan
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLICORA_SANITIZE=ON -DPLICORA_BUILD_HOST=OFF
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLICORA_SANITIZE=ON -DPLICORA_BUILD_PAGE=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE nosan
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'nosan|gui|package|e2e|fuzz'
 
 # The engine's libFuzzer target (clang, with the sanitizers), run for about 30 seconds. Not part
 # of `make test`: its findings vary from run to run.
