@@ -21,14 +21,14 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) fuzz
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLICORA_SANITIZE=ON -DPLICORA_BUILD_PAGE=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE 'nosan|gui|package|e2e|fuzz'
 
-# The engine's libFuzzer target (clang, with the sanitizers), run for about 30 seconds. Not part
-# of `make test`: its findings vary from run to run.
+# The engine's libFuzzer target (clang, with the sanitizers), run for about 30 seconds.
 fuzz: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DPLICORA_FUZZ=ON -DPLICORA_SANITIZE=ON \

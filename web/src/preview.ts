@@ -75,6 +75,8 @@ export async function loadPreview(source: PreviewSource): Promise<number> {
     cMapPacked: true,
     standardFontDataUrl: assetUrl('standard_fonts/'),
     isEvalSupported: false,
+    // From a URL, read only the ranges that the shown sheet needs instead of the whole output.
+    ...('url' in source ? { disableAutoFetch: true, disableStream: true } : {}),
   });
   let opened: RendererDocument;
   try {
