@@ -1,14 +1,12 @@
 #include "embedding.h"
 
+#include "flate.h"
 #include "page_boxes.h"
 
 namespace plicora {
 namespace {
 
-// The page's content streams in order, each decoded and followed by a line feed, all enclosed
-// in q … Q so that the page's graphics state cannot leak into the sheet. Fails when the page
-// has no content stream or one cannot be decoded.
-std::string formContent(const SourcePage& page) {
+std::vector<QPDFObjectHandle> contentStreams(const SourcePage& page) {
   QPDFObjectHandle dict = page.dict;
   QPDFObjectHandle contents = dict.getKey("/Contents");
   std::vector<QPDFObjectHandle> streams =
@@ -16,17 +14,66 @@ std::string formContent(const SourcePage& page) {
   if (streams.empty()) {
     throw EngineError("the page has no content stream");
   }
-  std::string data = "q\n";
   for (QPDFObjectHandle stream : streams) {
     if (!stream.isStream()) {
       throw EngineError("the page's contents are not streams");
     }
+  }
+  return streams;
+}
+
+// A stream compressed with Flate alone, without a predictor: its compressed data are the zlib
+// stream of its content.
+bool isPlainFlate(QPDFObjectHandle stream) {
+  QPDFObjectHandle dict = stream.getDict();
+  QPDFObjectHandle filter = dict.getKey("/Filter");
+  if (filter.isArray() && filter.getArrayNItems() == 1) {
+    filter = filter.getArrayItem(0);
+  }
+  return filter.isNameAndEquals("/FlateDecode") && dict.getKey("/DecodeParms").isNull();
+}
+
+// The form's content, compressed, joined from the streams' own compressed blocks; false when a
+// stream is not plainly Flate-compressed or is damaged.
+bool joinContent(const std::vector<QPDFObjectHandle>& streams, FlateJoin& join) {
+  join.appendText("q\n");
+  for (QPDFObjectHandle stream : streams) {
+    if (!isPlainFlate(stream)) {
+      return false;
+    }
+    std::shared_ptr<Buffer> raw = stream.getRawStreamData();
+    if (!join.appendCompressed({reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()})) {
+      return false;
+    }
+    join.appendText("\n");
+  }
+  join.appendText("Q\n");
+  return true;
+}
+
+// The same content decoded by qpdf, which reads every filter it knows and repairs what it can;
+// it fails on a stream that it cannot decode.
+std::string decodedContent(const std::vector<QPDFObjectHandle>& streams) {
+  std::string data = "q\n";
+  for (QPDFObjectHandle stream : streams) {
     std::shared_ptr<Buffer> decoded = stream.getStreamData(qpdf_dl_specialized);
     data.append(reinterpret_cast<const char*>(decoded->getBuffer()), decoded->getSize());
     data += '\n';
   }
   data += "Q\n";
   return data;
+}
+
+// The form's data: the page's content streams in order, each decoded and followed by a line
+// feed, all enclosed in q … Q so that the page's graphics state cannot leak into the sheet,
+// Flate-compressed. Fails when the page has no content stream or one cannot be decoded.
+QPDFObjectHandle formStream(OutputDocument& output, const SourcePage& page, FlateJoin& join) {
+  std::vector<QPDFObjectHandle> streams = contentStreams(page);
+  if (joinContent(streams, join)) {
+    return output.newStreamWithFlateData(join.finish());
+  }
+  join.restart();
+  return output.newFlateStream(decodedContent(streams));
 }
 
 // The page's (inherited) resources copied into the output; an empty dictionary when it has
@@ -55,13 +102,13 @@ QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
 // The form XObject of one page: clipped to the chosen box (its BBox, in the page's own
 // coordinates) and stood upright at the origin by its Matrix.
 QPDFObjectHandle embedPage(OutputDocument& output, SourceDocument& source, const SourcePage& page,
-                           const PageInfo& info) {
+                           const PageInfo& info, FlateJoin& join) {
   const Rect& box = info.box;
   if (box.width == 0 || box.height == 0) {
     throw EngineError("the page's box has no area");
   }
   const auto& [a, b, c, d, e, f] = embeddingMatrix(info);
-  QPDFObjectHandle form = output.pdf().newStream(formContent(page));
+  QPDFObjectHandle form = formStream(output, page, join);
   QPDFObjectHandle dict = form.getDict();
   dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
   dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -77,6 +124,7 @@ QPDFObjectHandle embedPage(OutputDocument& output, SourceDocument& source, const
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox) {
   std::vector<EmbeddedSourcePage> entries;
+  FlateJoin join;
   for (const SourcePage& page : source.pages()) {
     entries.push_back({std::nullopt, readPageInfo(page, sourceBox)});
   }
@@ -84,7 +132,7 @@ std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceD
     // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
     // pages are still imposed.
     try {
-      entries[i].embedded = embedPage(output, source, source.pages()[i], entries[i].info);
+      entries[i].embedded = embedPage(output, source, source.pages()[i], entries[i].info, join);
     } catch (const std::exception&) {
       entries[i].embedded = std::nullopt;
     }

@@ -9,7 +9,7 @@ SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
   }
   OutputDocument output;
   draw(document, output);
-  return output.save();
+  return output.save(source->size());
 }
 
 }  // namespace plicora

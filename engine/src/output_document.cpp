@@ -5,6 +5,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <ctime>
+#include <utility>
 
 namespace plicora {
 namespace {
@@ -18,6 +19,19 @@ std::string pdfDateNow() {
   std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &utc);
   return text;
 }
+
+// The end of qpdf's output pipeline: appends everything written to a byte vector.
+class AppendToBytes : public Pipeline {
+ public:
+  explicit AppendToBytes(Bytes& bytes) : Pipeline("output bytes", nullptr), bytes_(bytes) {}
+  void write(const unsigned char* data, size_t size) override {
+    bytes_.insert(bytes_.end(), data, data + size);
+  }
+  void finish() override {}
+
+ private:
+  Bytes& bytes_;
+};
 
 }  // namespace
 
@@ -41,20 +55,31 @@ OutputPage& OutputDocument::addPage(Size size) {
   return page;
 }
 
-SharedBytes OutputDocument::save() {
+QPDFObjectHandle OutputDocument::newFlateStream(std::string_view data) {
+  return newStreamWithFlateData(flate_.compress(data));
+}
+
+QPDFObjectHandle OutputDocument::newStreamWithFlateData(const std::string& compressed) {
+  QPDFObjectHandle stream = pdf_->newStream();
+  setFlateData(stream, compressed);
+  return stream;
+}
+
+SharedBytes OutputDocument::save(std::size_t expectedSize) {
   for (OutputPage& page : pages_) {
-    page.writeContent();
+    page.writeContent(flate_);
   }
+  Bytes bytes;
+  bytes.reserve(expectedSize);
+  AppendToBytes output(bytes);
   QPDFWriter writer(*pdf_);
-  writer.setOutputMemory();
+  writer.setOutputPipeline(&output);
   writer.forcePDFVersion("1.7");
   writer.setObjectStreamMode(qpdf_o_generate);
   writer.setCompressStreams(true);
   writer.setDeterministicID(true);
   writer.write();
-  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
-  const auto* data = buffer->getBuffer();
-  return shareBytes(Bytes(data, data + buffer->getSize()));
+  return shareBytes(std::move(bytes));
 }
 
 }  // namespace plicora

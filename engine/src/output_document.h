@@ -6,7 +6,10 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "flate.h"
 #include "output_page.h"
 #include "plicora/engine.h"
 
@@ -22,10 +25,17 @@ class OutputDocument {
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
   // life of the document.
   OutputPage& addPage(Size size);
-  SharedBytes save();
+  // A new stream holding the data, Flate-compressed.
+  QPDFObjectHandle newFlateStream(std::string_view data);
+  // A new stream holding data that are already Flate-compressed.
+  QPDFObjectHandle newStreamWithFlateData(const std::string& compressed);
+  // The whole file, written straight into the returned bytes. `expectedSize` (the source's
+  // size serves) is reserved up front, so that the bytes are seldom moved while they grow.
+  SharedBytes save(std::size_t expectedSize);
 
  private:
   std::shared_ptr<QPDF> pdf_;
+  FlateCompressor flate_;
   std::deque<OutputPage> pages_;
 };
 

@@ -46,6 +46,11 @@ QPDFObjectHandle pdfNumber(double value) {
   return QPDFObjectHandle::newReal(formatNumber(value));
 }
 
+void setFlateData(QPDFObjectHandle stream, const std::string& compressed) {
+  stream.replaceStreamData(compressed, QPDFObjectHandle::newName("/FlateDecode"),
+                           QPDFObjectHandle::newNull());
+}
+
 OutputPage::OutputPage(QPDF& document, Size size)
     : document_(document), size_(size), contents_(document.newStream()) {
   QPDFObjectHandle mediaBox = QPDFObjectHandle::newArray(
@@ -130,8 +135,8 @@ void OutputPage::appendNumbers(std::initializer_list<double> numbers) {
   }
 }
 
-void OutputPage::writeContent() {
-  contents_.replaceStreamData(operators_, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+void OutputPage::writeContent(FlateCompressor& flate) {
+  setFlateData(contents_, flate.compress(operators_));
 }
 
 }  // namespace plicora

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "flate.h"
 #include "plicora/engine.h"
 
 namespace plicora {
@@ -34,6 +35,10 @@ Rgb makeRgb(double red, double green, double blue);
 std::string formatNumber(double value);
 // The same number as a PDF object: an integer when it is a whole one that fits, else a real.
 QPDFObjectHandle pdfNumber(double value);
+
+// Gives the stream data compressed with Flate, and the filter that reads them. qpdf's writer
+// copies data that are already Flate-compressed as they are, so they are compressed only once.
+void setFlateData(QPDFObjectHandle stream, const std::string& compressed);
 
 class OutputPage {
  public:
@@ -65,8 +70,8 @@ class OutputPage {
   // Appends the numbers, each followed by a space, as the operands of the next operator.
   void appendNumbers(std::initializer_list<double> numbers);
 
-  // Puts the collected operators into the page's content stream.
-  void writeContent();
+  // Puts the collected operators, compressed, into the page's content stream.
+  void writeContent(FlateCompressor& flate);
 
  private:
   // q, then the stroking state of lines and borders: colour, width, solid dash.

@@ -1,10 +1,12 @@
 // Source pages embedded as form XObjects, and what reaches the output document.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "embedding.h"
 #include "fixture_pdf.h"
+#include "flate.h"
 #include "output_inspection.h"
 #include "rendering.h"
 
@@ -49,6 +51,47 @@ TEST(Embedding, WritesTheFormWithBoxMatrixResourcesAndEnclosedContent) {
   EXPECT_EQ(dict.getKey("/Matrix").unparse(), "[ 1 0 0 1 -100 -100 ]");
   EXPECT_EQ(dict.getKey("/Resources").getKey("/ProcSet").unparse(), "[ /PDF ]");
   EXPECT_EQ(streamText(form), "q\n0 g\n1 g\nQ\n");
+}
+
+// Each form of the saved output: its content as written in the file and decoded.
+std::map<std::string, std::string> savedForms(const SharedBytes& output) {
+  testing::OutputInspection inspection(output);
+  std::map<std::string, std::string> forms;
+  for (QPDFObjectHandle object : inspection.pdf().getAllObjects()) {
+    if (object.isStream() && object.getDict().getKey("/Subtype").isNameAndEquals("/Form")) {
+      std::shared_ptr<Buffer> raw = object.getRawStreamData();
+      forms[streamText(object)] = {reinterpret_cast<const char*>(raw->getBuffer()), raw->getSize()};
+    }
+  }
+  return forms;
+}
+
+TEST(Embedding, KeepsFlateDataAsCompressedAndDecodesOtherFilters) {
+  // Page 1's content is Flate data in stored (uncompressed) blocks, so that the file shows
+  // whether they were kept or compressed again; page 2's is run-length encoded.
+  const std::string stored = "0 0 1 rg 0 0 612 792 re f";
+  FlateJoin join;
+  join.appendText(stored);
+  FixturePdf fixture;
+  fixture.addPage(1)
+      .getKey("/Contents")
+      .replaceStreamData(join.finish(), QPDFObjectHandle::newName("/FlateDecode"),
+                         QPDFObjectHandle::newNull());
+  fixture.addPage(2)
+      .getKey("/Contents")
+      .replaceStreamData(std::string("\x02"
+                                     "0 g\x80",
+                                     5),
+                         QPDFObjectHandle::newName("/RunLengthDecode"),
+                         QPDFObjectHandle::newNull());
+
+  SharedBytes output = imposeBooklet(fixture.bytes(), {.paper = "letter"});
+  std::map<std::string, std::string> forms = savedForms(output);
+  ASSERT_EQ(forms.size(), 2u);
+  ASSERT_TRUE(forms.contains("q\n" + stored + "\nQ\n"));
+  EXPECT_NE(forms["q\n" + stored + "\nQ\n"].find(stored), std::string::npos);
+  EXPECT_TRUE(forms.contains("q\n0 g\nQ\n"));
+  EXPECT_TRUE(testing::passesQpdfCheck(output));
 }
 
 TEST(Embedding, APageThatCannotBeEmbeddedKeepsItsEntryWithoutAForm) {

@@ -48,7 +48,8 @@ struct Face {
 std::string drawn(const std::function<void(OutputPage&)>& draw) {
   Face face;
   draw(face.page);
-  face.page.writeContent();
+  FlateCompressor flate;
+  face.page.writeContent(flate);
   std::shared_ptr<Buffer> data = face.page.object().getKey("/Contents").getStreamData();
   return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
 }
