@@ -1,8 +1,10 @@
 #include "output_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -17,21 +19,28 @@ std::runtime_error fileError(const std::string& what, const std::string& path, i
   return std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
 }
 
-// Reads everything from the descriptor until its end.
+// Reads everything from the descriptor until its end, straight into the bytes. They start at a
+// regular file's size (and one byte more, to see the end), so that they hold the file once and
+// are never moved; a pipe, or a file that grows meanwhile, makes them grow as they go.
 Bytes readAll(int descriptor, const std::string& path) {
-  Bytes bytes;
-  std::uint8_t block[1 << 16];
+  constexpr std::size_t kBlock = 1 << 16;
+  struct stat status {};
+  bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  Bytes bytes(regular ? static_cast<std::size_t>(status.st_size) + 1 : kBlock);
+  std::size_t size = 0;
   for (;;) {
-    ssize_t count = ::read(descriptor, block, sizeof block);
+    if (size == bytes.size()) {
+      bytes.resize(size + std::max(size, kBlock));
+    }
+    ssize_t count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
     if (count == 0) {
+      bytes.resize(size);
       return bytes;
     }
     if (count < 0 && errno != EINTR) {
       throw fileError("cannot read", path, errno);
     }
-    if (count > 0) {
-      bytes.insert(bytes.end(), block, block + count);
-    }
+    size += count > 0 ? static_cast<std::size_t>(count) : 0;
   }
 }
 

@@ -50,6 +50,14 @@ TEST(PlicoraImpose, CountsPagesFromAFileOrStandardInput) {
   writeFile(folder.path("three.pdf"), *testing::fixtureDocument(3));
   EXPECT_EQ(impose(folder, "count three.pdf").out, "3\n");
   EXPECT_EQ(impose(folder, "count - < three.pdf").out, "3\n");
+  // From a pipe, a file larger than one read arrives in pieces.
+  SharedBytes many = testing::fixtureDocument(700);
+  ASSERT_GT(many->size(), 2u << 16);
+  writeFile(folder.path("many.pdf"), *many);
+  std::string piped =
+      "cd '" + folder.path() + "' && cat many.pdf | '" PLICORA_IMPOSE "' count - >count.txt";
+  ASSERT_EQ(std::system(piped.c_str()), 0);
+  EXPECT_EQ(readFile(folder.path("count.txt")), (Bytes{'7', '0', '0', '\n'}));
 }
 
 TEST(PlicoraImpose, ImposesWithFlagsOverOptions) {
