@@ -1,5 +1,7 @@
 #include "embedding.h"
 
+#include <stdexcept>
+
 #include "flate.h"
 #include "page_boxes.h"
 
@@ -76,19 +78,11 @@ QPDFObjectHandle formStream(OutputDocument& output, const SourcePage& page, Flat
   return output.newFlateStream(decodedContent(streams));
 }
 
-// The page's (inherited) resources copied into the output; an empty dictionary when it has
-// none. qpdf copies only indirect objects, and copies each source object once per output
-// document, so resources shared by several pages are written once.
-QPDFObjectHandle copiedResources(OutputDocument& output, SourceDocument& source,
-                                 const SourcePage& page) {
+// The page's (inherited) resources, which the output shares with the source: resources used by
+// several pages are written once. An empty dictionary when the page has none.
+QPDFObjectHandle formResources(const SourcePage& page) {
   QPDFObjectHandle resources = page.resources;
-  if (!resources.isDictionary()) {
-    return QPDFObjectHandle::newDictionary();
-  }
-  if (!resources.isIndirect()) {
-    resources = source.pdf().makeIndirectObject(resources);
-  }
-  return output.pdf().copyForeignObject(resources);
+  return resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary();
 }
 
 QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
@@ -101,8 +95,8 @@ QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
 
 // The form XObject of one page: clipped to the chosen box (its BBox, in the page's own
 // coordinates) and stood upright at the origin by its Matrix.
-QPDFObjectHandle embedPage(OutputDocument& output, SourceDocument& source, const SourcePage& page,
-                           const PageInfo& info, FlateJoin& join) {
+QPDFObjectHandle embedPage(OutputDocument& output, const SourcePage& page, const PageInfo& info,
+                           FlateJoin& join) {
   const Rect& box = info.box;
   if (box.width == 0 || box.height == 0) {
     throw EngineError("the page's box has no area");
@@ -115,7 +109,7 @@ QPDFObjectHandle embedPage(OutputDocument& output, SourceDocument& source, const
   dict.replaceKey("/FormType", QPDFObjectHandle::newInteger(1));
   dict.replaceKey("/BBox", arrayOf({box.x, box.y, box.x + box.width, box.y + box.height}));
   dict.replaceKey("/Matrix", arrayOf({a, b, c, d, e, f}));
-  dict.replaceKey("/Resources", copiedResources(output, source, page));
+  dict.replaceKey("/Resources", formResources(page));
   return form;
 }
 
@@ -123,6 +117,9 @@ QPDFObjectHandle embedPage(OutputDocument& output, SourceDocument& source, const
 
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox) {
+  if (&output.pdf() != &source.pdf()) {
+    throw std::logic_error("source pages are embedded into an output built inside the source");
+  }
   std::vector<EmbeddedSourcePage> entries;
   FlateJoin join;
   for (const SourcePage& page : source.pages()) {
@@ -132,7 +129,7 @@ std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceD
     // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
     // pages are still imposed.
     try {
-      entries[i].embedded = embedPage(output, source, source.pages()[i], entries[i].info, join);
+      entries[i].embedded = embedPage(output, source.pages()[i], entries[i].info, join);
     } catch (const std::exception&) {
       entries[i].embedded = std::nullopt;
     }

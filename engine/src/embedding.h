@@ -20,10 +20,11 @@ struct EmbeddedSourcePage {
   PageInfo info;
 };
 
-// One entry per source page, in page order. Every page's info is read first (a bad source box
-// name or an unreadable box fails the whole call); then each page is embedded. A page whose
-// objects cannot be copied, that has no content stream, whose content cannot be decoded, or
-// whose chosen box has no width or no height is left without a form.
+// One entry per source page, in page order, into an output built inside the source
+// (OutputDocument(source)). Every page's info is read first (a bad source box name or an
+// unreadable box fails the whole call); then each page is embedded. A page whose resources
+// cannot be read, that has no content stream, whose content cannot be decoded, or whose chosen
+// box has no width or no height is left without a form.
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox = "media");
 

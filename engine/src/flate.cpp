@@ -54,7 +54,7 @@ void FlateJoin::InflateEnd::operator()(z_stream* inflater) const {
   delete inflater;
 }
 
-FlateJoin::FlateJoin() : scratch_(std::make_unique_for_overwrite<unsigned char[]>(kScratchSize)) {
+FlateJoin::FlateJoin() : scratch_(new unsigned char[kScratchSize]) {
   auto inflater = std::make_unique<z_stream>();
   if (inflateInit(inflater.get()) != Z_OK) {
     throw std::bad_alloc();

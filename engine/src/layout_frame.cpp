@@ -7,7 +7,7 @@ SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
   if (document.pages().empty()) {
     return source;
   }
-  OutputDocument output;
+  OutputDocument output(document);
   draw(document, output);
   return output.save(source->size());
 }

@@ -1,7 +1,5 @@
 #include "output_document.h"
 
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <ctime>
@@ -33,11 +31,34 @@ class AppendToBytes : public Pipeline {
   Bytes& bytes_;
 };
 
+// A document of its own starts empty.
+std::shared_ptr<QPDF> emptyDocument() {
+  std::shared_ptr<QPDF> pdf = QPDF::create();
+  pdf->setSuppressWarnings(true);
+  pdf->emptyPDF();
+  return pdf;
+}
+
+// The source's qpdf document, emptied of all that its pages do not show before the output
+// gains its first object there.
+std::shared_ptr<QPDF> withOnlyWhatPagesShow(SourceDocument& source) {
+  source.keepOnlyWhatPagesShow();
+  return source.sharedPdf();
+}
+
 }  // namespace
 
-OutputDocument::OutputDocument() : pdf_(QPDF::create()) {
-  pdf_->setSuppressWarnings(true);
-  pdf_->emptyPDF();
+OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
+
+OutputDocument::OutputDocument(SourceDocument& source)
+    : OutputDocument(withOnlyWhatPagesShow(source)) {}
+
+OutputDocument::OutputDocument(std::shared_ptr<QPDF> pdf) : pdf_(std::move(pdf)) {
+  pageTree_ = pdf_->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Kids [] >>"));
+  QPDFObjectHandle catalog = pdf_->makeIndirectObject(QPDFObjectHandle::newDictionary({
+      {"/Type", QPDFObjectHandle::newName("/Catalog")},
+      {"/Pages", pageTree_},
+  }));
   std::string now = pdfDateNow();
   QPDFObjectHandle info = pdf_->makeIndirectObject(QPDFObjectHandle::newDictionary({
       {"/Producer", QPDFObjectHandle::newUnicodeString("Plicora imposition engine (qpdf " +
@@ -46,12 +67,20 @@ OutputDocument::OutputDocument() : pdf_(QPDF::create()) {
       {"/CreationDate", QPDFObjectHandle::newString(now)},
       {"/ModDate", QPDFObjectHandle::newString(now)},
   }));
-  pdf_->getTrailer().replaceKey("/Info", info);
+  QPDFObjectHandle trailer = pdf_->getTrailer();
+  for (const std::string& key : trailer.getKeys()) {
+    trailer.removeKey(key);
+  }
+  trailer.replaceKey("/Root", catalog);
+  trailer.replaceKey("/Info", info);
+  // qpdf's writer writes /Size, with its own count, only where the trailer has one.
+  trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(0));
 }
 
 OutputPage& OutputDocument::addPage(Size size) {
   OutputPage& page = pages_.emplace_back(*pdf_, size);
-  QPDFPageDocumentHelper(*pdf_).addPage(QPDFPageObjectHelper(page.object()), false);
+  page.object().replaceKey("/Parent", pageTree_);
+  pageTree_.getKey("/Kids").appendItem(page.object());
   return page;
 }
 
@@ -69,6 +98,8 @@ SharedBytes OutputDocument::save(std::size_t expectedSize) {
   for (OutputPage& page : pages_) {
     page.writeContent(flate_);
   }
+  pageTree_.replaceKey("/Count",
+                       QPDFObjectHandle::newInteger(static_cast<long long>(pages_.size())));
   Bytes bytes;
   bytes.reserve(expectedSize);
   AppendToBytes output(bytes);

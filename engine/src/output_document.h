@@ -1,5 +1,10 @@
 // The output PDF of one operation: version 1.7, an Info dictionary, pages added one after
 // another, saved as bytes with page contents and forms Flate-compressed.
+//
+// It is built inside the source's own qpdf document, so that the source's resources are not
+// copied: its catalog, page tree and Info are new, and the trailer names only them. Saving writes
+// what they lead to (the new pages, their forms and the source resources those use) and nothing
+// else of the source.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -12,14 +17,17 @@
 #include "flate.h"
 #include "output_page.h"
 #include "plicora/engine.h"
+#include "source_document.h"
 
 namespace plicora {
 
 class OutputDocument {
  public:
   // An empty document whose Info names the program as Producer and Creator and holds the
-  // moment of creation, in UTC, as CreationDate and ModDate.
+  // moment of creation, in UTC, as CreationDate and ModDate; in a qpdf document of its own, or
+  // in the source's, which must then outlive it.
   OutputDocument();
+  explicit OutputDocument(SourceDocument& source);
 
   QPDF& pdf() { return *pdf_; }
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
@@ -34,7 +42,10 @@ class OutputDocument {
   SharedBytes save(std::size_t expectedSize);
 
  private:
+  explicit OutputDocument(std::shared_ptr<QPDF> pdf);
+
   std::shared_ptr<QPDF> pdf_;
+  QPDFObjectHandle pageTree_;
   FlateCompressor flate_;
   std::deque<OutputPage> pages_;
 };

@@ -2,6 +2,7 @@
 
 #include <qpdf/QPDFObjGen.hh>
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -62,6 +63,8 @@ class PageWalk {
     }
     return std::move(pages_);
   }
+  // The Pages nodes the walk passed through.
+  const std::set<QPDFObjGen>& nodes() const { return visited_; }
 
  private:
   struct Level {
@@ -92,7 +95,89 @@ class PageWalk {
   std::vector<SourcePage> pages_;
 };
 
+bool isPageTreeNode(QPDFObjectHandle object) {
+  return hasType(object, "/Page") || hasType(object, "/Pages");
+}
+
+// The objects reachable from some starting objects, with the references to pages and page tree
+// nodes among them set to null.
+class ReachableObjects {
+ public:
+  void add(QPDFObjectHandle object) {
+    enter(object);
+    while (!pending_.empty()) {
+      QPDFObjectHandle node = pending_.back();
+      pending_.pop_back();
+      QPDFObjectHandle container = node.isStream() ? node.getDict() : node;
+      if (container.isDictionary()) {
+        for (const auto& [key, value] : container.getDictAsMap()) {
+          if (isPageTreeNode(value)) {
+            container.replaceKey(key, QPDFObjectHandle::newNull());
+          } else {
+            enter(value);
+          }
+        }
+      } else if (container.isArray()) {
+        for (int i = 0; i < container.getArrayNItems(); ++i) {
+          QPDFObjectHandle item = container.getArrayItem(i);
+          if (isPageTreeNode(item)) {
+            container.setArrayItem(i, QPDFObjectHandle::newNull());
+          } else {
+            enter(item);
+          }
+        }
+      }
+    }
+  }
+  // Marks an object as reachable without looking into it.
+  void keep(QPDFObjGen object) { found_.insert(object); }
+  bool contains(QPDFObjGen object) const { return found_.count(object) > 0; }
+
+ private:
+  void enter(QPDFObjectHandle object) {
+    if (object.isIndirect() && !found_.insert(object.getObjGen()).second) {
+      return;
+    }
+    if (object.isDictionary() || object.isArray() || object.isStream()) {
+      pending_.push_back(object);
+    }
+  }
+
+  std::set<QPDFObjGen> found_;
+  std::vector<QPDFObjectHandle> pending_;
+};
+
 }  // namespace
+
+void SourceDocument::keepOnlyWhatPagesShow() {
+  ReachableObjects reachable;
+  for (const SourcePage& page : pages_) {
+    QPDFObjectHandle dict = page.dict;
+    reachable.keep(dict.getObjGen());
+    for (const char* key : {"/Contents", "/TrimBox", "/BleedBox", "/ArtBox"}) {
+      reachable.add(dict.getKey(key));
+    }
+    for (const QPDFObjectHandle& value :
+         {page.mediaBox, page.cropBox, page.rotate, page.resources}) {
+      reachable.add(value);
+    }
+  }
+  for (const QPDFObjGen& node : pageTreeNodes_) {
+    reachable.keep(node);
+  }
+  std::map<QPDFObjGen, QPDFXRefEntry> xref = pdf_->getXRefTable();
+  for (const auto& [object, entry] : xref) {
+    // Objects stored in an object stream are read from it: the stream stays.
+    if (entry.getType() == 2) {
+      reachable.keep(QPDFObjGen(entry.getObjStreamNumber(), 0));
+    }
+  }
+  for (const auto& [object, entry] : xref) {
+    if (!reachable.contains(object)) {
+      pdf_->replaceObject(object, QPDFObjectHandle::newNull());
+    }
+  }
+}
 
 SourceDocument::SourceDocument(SharedBytes bytes) : bytes_(std::move(bytes)), pdf_(QPDF::create()) {
   pdf_->setSuppressWarnings(true);
@@ -103,7 +188,9 @@ SourceDocument::SourceDocument(SharedBytes bytes) : bytes_(std::move(bytes)), pd
   if (pdf_->getTrailer().hasKey("/Encrypt")) {
     throw EngineError("The PDF is encrypted; encrypted PDFs cannot be imposed");
   }
-  pages_ = PageWalk().walk(pdf_->getRoot().getKey("/Pages"));
+  PageWalk walk;
+  pages_ = walk.walk(pdf_->getRoot().getKey("/Pages"));
+  pageTreeNodes_ = walk.nodes();
 }
 
 int countPages(const SharedBytes& pdf) {

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "plicora/engine.h"
@@ -32,12 +34,22 @@ class SourceDocument {
   explicit SourceDocument(SharedBytes bytes);
 
   QPDF& pdf() { return *pdf_; }
+  std::shared_ptr<QPDF> sharedPdf() { return pdf_; }
+
+  // Empties every object of the file that the pages' content streams, resources, boxes and
+  // rotation do not lead to (annotations, outline, structure, metadata, ...), and cuts the
+  // references from resources to pages and page tree nodes (rare: a structure or link entry
+  // inside an XObject), which would otherwise lead to all of them. An output built inside the
+  // document then holds and writes only what its pages show; qpdf, which reads every object of
+  // a file once the document gains an object, reads no more than that either.
+  void keepOnlyWhatPagesShow();
   const std::vector<SourcePage>& pages() const { return pages_; }
 
  private:
   SharedBytes bytes_;
   std::shared_ptr<QPDF> pdf_;
   std::vector<SourcePage> pages_;
+  std::set<QPDFObjGen> pageTreeNodes_;
 };
 
 }  // namespace plicora

@@ -1,6 +1,8 @@
 // Source pages embedded as form XObjects, and what reaches the output document.
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDFWriter.hh>
+
 #include <map>
 #include <regex>
 
@@ -24,7 +26,7 @@ std::string streamText(QPDFObjectHandle stream) {
 // Embeds every page of the fixture into a fresh output document.
 struct Embedded {
   explicit Embedded(FixturePdf& fixture, const std::string& box = "media")
-      : source(fixture.bytes()), pages(embedSourcePages(output, source, box)) {}
+      : source(fixture.bytes()), output(source), pages(embedSourcePages(output, source, box)) {}
   SourceDocument source;
   OutputDocument output;
   std::vector<EmbeddedSourcePage> pages;
@@ -91,6 +93,52 @@ TEST(Embedding, KeepsFlateDataAsCompressedAndDecodesOtherFilters) {
   ASSERT_TRUE(forms.contains("q\n" + stored + "\nQ\n"));
   EXPECT_NE(forms["q\n" + stored + "\nQ\n"].find(stored), std::string::npos);
   EXPECT_TRUE(forms.contains("q\n0 g\nQ\n"));
+  EXPECT_TRUE(testing::passesQpdfCheck(output));
+}
+
+// The same file written again with its objects in object streams.
+SharedBytes withObjectStreams(const SharedBytes& pdf) {
+  QPDF rewritten;
+  rewritten.processMemoryFile("fixture", reinterpret_cast<const char*>(pdf->data()), pdf->size());
+  QPDFWriter writer(rewritten);
+  writer.setOutputMemory();
+  writer.setObjectStreamMode(qpdf_o_generate);
+  writer.write();
+  std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
+  return shareBytes(Bytes(buffer->getBuffer(), buffer->getBuffer() + buffer->getSize()));
+}
+
+TEST(Embedding, OnlyWhatThePagesShowReachesTheOutput) {
+  // Page 1 draws a form XObject whose dictionary refers to page 2; page 2 has a link
+  // annotation; the document has an outline. The file keeps its objects in object streams.
+  FixturePdf fixture;
+  QPDFObjectHandle first = fixture.addPage(1);
+  QPDFObjectHandle second = fixture.addPage(2);
+  QPDFObjectHandle link = fixture.pdf().makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Annot /Subtype /Link /Rect [0 0 10 10] >>"));
+  link.replaceKey("/P", second);
+  second.replaceKey("/Annots", QPDFObjectHandle::newArray({link}));
+  QPDFObjectHandle form = fixture.pdf().newStream("0 g");
+  form.replaceDict(QPDFObjectHandle::parse("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] >>"));
+  form.getDict().replaceKey("/PageRef", second);
+  first.replaceKey("/Resources",
+                   QPDFObjectHandle::newDictionary(
+                       {{"/XObject", QPDFObjectHandle::newDictionary({{"/Fm1", form}})}}));
+  fixture.pdf().getRoot().replaceKey(
+      "/Outlines", fixture.pdf().makeIndirectObject(QPDFObjectHandle::parse("<< /Count 0 >>")));
+
+  SharedBytes output = imposeBooklet(withObjectStreams(fixture.bytes()), {.paper = "letter"});
+  testing::OutputInspection inspection(output);
+  int pageDictionaries = 0;
+  for (QPDFObjectHandle object : inspection.pdf().getAllObjects()) {
+    pageDictionaries += object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page");
+    EXPECT_FALSE(object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Annot"));
+  }
+  EXPECT_EQ(pageDictionaries, inspection.pageCount());
+  EXPECT_FALSE(inspection.pdf().getRoot().hasKey("/Outlines"));
+  std::map<std::string, std::string> forms = savedForms(output);
+  EXPECT_TRUE(forms.contains("0 g"));
+  EXPECT_EQ(forms.size(), 3u);
   EXPECT_TRUE(testing::passesQpdfCheck(output));
 }
 
