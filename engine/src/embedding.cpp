@@ -97,6 +97,9 @@ QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
 // coordinates) and stood upright at the origin by its Matrix.
 QPDFObjectHandle embedPage(OutputDocument& output, const SourcePage& page, const PageInfo& info,
                            FlateJoin& join) {
+  if (!page.readable) {
+    throw EngineError("the page's objects cannot be read");
+  }
   const Rect& box = info.box;
   if (box.width == 0 || box.height == 0) {
     throw EngineError("the page's box has no area");

@@ -151,15 +151,18 @@ class ReachableObjects {
 
 void SourceDocument::keepOnlyWhatPagesShow() {
   ReachableObjects reachable;
-  for (const SourcePage& page : pages_) {
-    QPDFObjectHandle dict = page.dict;
-    reachable.keep(dict.getObjGen());
-    for (const char* key : {"/Contents", "/TrimBox", "/BleedBox", "/ArtBox"}) {
-      reachable.add(dict.getKey(key));
-    }
-    for (const QPDFObjectHandle& value :
-         {page.mediaBox, page.cropBox, page.rotate, page.resources}) {
-      reachable.add(value);
+  for (SourcePage& page : pages_) {
+    reachable.keep(page.dict.getObjGen());
+    try {
+      for (const char* key : {"/Contents", "/TrimBox", "/BleedBox", "/ArtBox"}) {
+        reachable.add(page.dict.getKey(key));
+      }
+      for (const QPDFObjectHandle& value :
+           {page.mediaBox, page.cropBox, page.rotate, page.resources}) {
+        reachable.add(value);
+      }
+    } catch (const std::exception&) {
+      page.readable = false;
     }
   }
   for (const QPDFObjGen& node : pageTreeNodes_) {

@@ -24,6 +24,8 @@ struct SourcePage {
   QPDFObjectHandle cropBox;
   QPDFObjectHandle rotate;
   QPDFObjectHandle resources;
+  // False once reading what the page shows failed (a damaged object): the page cannot be drawn.
+  bool readable = true;
 };
 
 class SourceDocument {
@@ -41,7 +43,8 @@ class SourceDocument {
   // references from resources to pages and page tree nodes (rare: a structure or link entry
   // inside an XObject), which would otherwise lead to all of them. An output built inside the
   // document then holds and writes only what its pages show; qpdf, which reads every object of
-  // a file once the document gains an object, reads no more than that either.
+  // a file once the document gains an object, reads no more than that either. A page whose
+  // objects cannot be read is marked unreadable.
   void keepOnlyWhatPagesShow();
   const std::vector<SourcePage>& pages() const { return pages_; }
 
