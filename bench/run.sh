@@ -144,8 +144,15 @@ bench_case booklet "$data_dir/mixed-2000.pdf"
 bench_case nup "$data_dir/text-1000.pdf"
 bench_case numbers "$data_dir/text-1000.pdf"
 
-# The page's regeneration path, when this build has the desktop program and Chromium is there.
+# The regeneration path, when this build has the desktop program: in its own window under Xvfb,
+# and in the page served to Chromium.
+if [ -x "$build_dir/bench/plicora-bench-desktop" ] && command -v xvfb-run >/dev/null; then
+  echo "Desktop program: text-500, booklet, paper switched between a4 and letter"
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$build_dir/bench/plicora-bench-desktop" "$data_dir/text-500.pdf" 2>/dev/null
+  echo
+fi
 if [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ]; then
-  echo "Interactive path: text-500, booklet, paper switched between letter and a4"
+  echo "Page in Chromium (plicora --serve): text-500, booklet, paper switched between letter and a4"
   node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/text-500.pdf"
 fi

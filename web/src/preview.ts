@@ -30,6 +30,7 @@ interface LoadingTask {
 
 interface Renderer {
   GlobalWorkerOptions: { workerSrc: string };
+  PDFWorker: new () => object;
   getDocument(options: Record<string, unknown>): LoadingTask;
   RenderingCancelledException: new (...args: never[]) => Error;
 }
@@ -48,6 +49,8 @@ function assetUrl(path: string): string {
 }
 
 let renderer: Promise<Renderer> | null = null;
+// One renderer worker for every output: starting a worker per output costs more than opening it.
+let rendererWorker: object | null = null;
 let previewDocument: RendererDocument | null = null;
 let sheet = 1;
 let renderTask: RenderTask | null = null;
@@ -58,6 +61,7 @@ function loadRenderer(): Promise<Renderer> {
   if (!renderer) {
     renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
       module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
+      rendererWorker = new module.PDFWorker();
       return module;
     });
     renderer.catch(() => {
@@ -71,6 +75,7 @@ export async function loadPreview(source: PreviewSource): Promise<number> {
   const pdfjs = await loadRenderer();
   const task = pdfjs.getDocument({
     ...source,
+    worker: rendererWorker,
     cMapUrl: assetUrl('cmaps/'),
     cMapPacked: true,
     standardFontDataUrl: assetUrl('standard_fonts/'),

@@ -37,10 +37,14 @@ WebKitWebContext* newWebContext() {
 }
 
 WebKitSettings* newSettings() {
-  // Console messages go to standard output: the page's log is the program's log.
+  // Console messages go to standard output: the page's log is the program's log. The page is
+  // a form and one canvas: drawn on the processor it needs no compositing, and the preview
+  // canvas draws a sheet several times faster than through a software GL stack on machines
+  // without a usable graphics driver, while never depending on one.
   return webkit_settings_new_with_settings(
       "enable-write-console-messages-to-stdout", TRUE, "javascript-can-open-windows-automatically",
-      FALSE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
+      FALSE, "enable-back-forward-navigation-gestures", FALSE, "hardware-acceleration-policy",
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 }
 
 void openOutside(const char* uri) {
