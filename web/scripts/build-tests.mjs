@@ -25,7 +25,7 @@ async function main() {
     platform: 'node',
     target: 'node18',
     packages: 'external',
-    define: { PLICORA_WEB_DIR: JSON.stringify(webDir) },
+    define: { PLICORA_WEB_DIR: JSON.stringify(webDir), PLICORA_NODE_MODULES: JSON.stringify(modulesDir) },
     logLevel: 'warning',
   });
 }

@@ -6,17 +6,18 @@ import type { EngineStep } from './options';
 
 // A source document or an output: a host handle in the desktop program, bytes in a browser.
 export type EngineDocument =
-  | { kind: 'handle'; handle: number; pages: number; url: string | null }
+  | { kind: 'handle'; handle: number; pages: number; url: string | null; size: number }
   | { kind: 'bytes'; bytes: Uint8Array<ArrayBuffer>; pages: number };
 
 interface HostDocument {
   handle: number;
   pages: number;
   url?: string;
+  size?: number;
 }
 
 function fromHost(result: HostDocument): EngineDocument {
-  return { kind: 'handle', handle: result.handle, pages: result.pages, url: result.url ?? null };
+  return { kind: 'handle', handle: result.handle, pages: result.pages, url: result.url ?? null, size: result.size ?? 0 };
 }
 
 // The host reads the file itself and counts its pages.

@@ -6,7 +6,8 @@ import { ui } from './elements';
 import { impose, openFromBytes, openFromPath, release, type EngineDocument } from './engine';
 import { firstPdfPath, hasPdfExtension, lastPathComponent } from './names';
 import { engineSteps } from './options';
-import { loadPreview, showCurrentSheet, type PreviewSource } from './preview';
+import type { PreviewSource } from './outputReading';
+import { loadPreview, showCurrentSheet } from './preview';
 import { singleFlight } from './scheduler';
 import { currentSettings } from './settings';
 import { reportFailure, setStatus } from './status';
@@ -66,7 +67,7 @@ function storeOutput(output: EngineDocument): void {
 function previewSource(output: EngineDocument): PreviewSource {
   if (output.kind === 'bytes') return { data: output.bytes.slice() };
   if (output.url === null) throw new Error('the host gave no address for the output');
-  return { url: output.url };
+  return { url: output.url, size: output.size };
 }
 
 async function previewOutput(output: EngineDocument): Promise<number> {

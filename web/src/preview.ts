@@ -1,6 +1,7 @@
 // The sheet preview: one sheet face of the latest output at a time, drawn by the PDF renderer into
 // the canvas, fitted into the stage at the display's pixel density.
 import { ui } from './elements';
+import { ReadFailure, sourceParameters, type PreviewSource, type RangeReaderFactory } from './outputReading';
 
 interface RenderTask {
   promise: Promise<void>;
@@ -31,13 +32,10 @@ interface LoadingTask {
 interface Renderer {
   GlobalWorkerOptions: { workerSrc: string };
   PDFWorker: new () => object;
+  PDFDataRangeTransport: RangeReaderFactory;
   getDocument(options: Record<string, unknown>): LoadingTask;
   RenderingCancelledException: new (...args: never[]) => Error;
 }
-
-// What the renderer opens: the output's URL (read piecewise with Range requests) or its bytes,
-// which the renderer takes over.
-export type PreviewSource = { url: string } | { data: Uint8Array };
 
 const INSET_PX = 24;
 const MIN_AREA_PX = 50;
@@ -52,6 +50,7 @@ let renderer: Promise<Renderer> | null = null;
 // One renderer worker for every output: starting a worker per output costs more than opening it.
 let rendererWorker: object | null = null;
 let previewDocument: RendererDocument | null = null;
+let previewReading = new ReadFailure();
 let sheet = 1;
 let renderTask: RenderTask | null = null;
 let renderCounter = 0;
@@ -73,25 +72,25 @@ function loadRenderer(): Promise<Renderer> {
 
 export async function loadPreview(source: PreviewSource): Promise<number> {
   const pdfjs = await loadRenderer();
+  const reading = new ReadFailure();
   const task = pdfjs.getDocument({
-    ...source,
+    ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)),
     worker: rendererWorker,
     cMapUrl: assetUrl('cmaps/'),
     cMapPacked: true,
     standardFontDataUrl: assetUrl('standard_fonts/'),
     isEvalSupported: false,
-    // From a URL, read only the ranges that the shown sheet needs instead of the whole output.
-    ...('url' in source ? { disableAutoFetch: true, disableStream: true } : {}),
   });
   let opened: RendererDocument;
   try {
-    opened = await task.promise;
+    opened = await reading.unlessFailed(task.promise);
   } catch (error) {
     void task.destroy().catch(() => undefined);
     throw error;
   }
   const previous = previewDocument;
   previewDocument = opened;
+  previewReading = reading;
   void previous?.destroy().catch(() => undefined);
   // The sheet being viewed survives a new output, clamped to its count.
   sheet = Math.min(sheet, opened.numPages) || 1;
@@ -126,7 +125,8 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
   renderTask?.cancel();
   renderTask = null;
   const pdfjs = await loadRenderer();
-  const page = await previewDocument.getPage(sheet);
+  const reading = previewReading;
+  const page = await reading.unlessFailed(previewDocument.getPage(sheet));
   if (renderCounter !== request) return;
 
   const ratio = window.devicePixelRatio || 1;
@@ -143,7 +143,7 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
   const task = page.render({ canvasContext: context, viewport });
   renderTask = task;
   try {
-    await task.promise;
+    await reading.unlessFailed(task.promise);
   } catch (error) {
     if (!(error instanceof pdfjs.RenderingCancelledException)) throw error;
   } finally {

@@ -96,7 +96,8 @@ void impose(DocumentStore& store, const Json& args, Reply reply) {
     int pages = countPages(output);
     engine.unlock();
     std::int64_t kept = store.keep(output, pages);
-    return Json{{"handle", kept}, {"pages", pages}, {"url", outputUrl(kept)}};
+    return Json{
+        {"handle", kept}, {"pages", pages}, {"url", outputUrl(kept)}, {"size", output->size()}};
   });
 }
 
