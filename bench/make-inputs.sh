@@ -4,8 +4,9 @@
 #   text-1000.pdf   1000 pages from three long manuals
 #   mixed-2000.pdf  2000 pages from many short documents, so many fonts and resources
 #   text-500.pdf    500 pages of one manual, for the interactive measurement
-# Needs the documentation packages texlive-latex-base-doc and texlive-latex-recommended-doc,
-# which bench/run.sh installs.
+#   prose-500.pdf   500 pages of running text in two fonts, for the interactive measurement
+# Needs the documentation packages texlive-latex-base-doc and texlive-latex-recommended-doc, and
+# groff and ghostscript for the prose, which bench/run.sh installs.
 set -euo pipefail
 
 data_dir=${1:-"$(dirname "$0")/data"}
@@ -53,3 +54,22 @@ if [ ! -f "$data_dir/mixed-2000.pdf" ]; then
   make_input mixed-2000.pdf 2000 "${selection[@]}"
 fi
 make_input text-500.pdf 500 "$doc_root/base/source2e.pdf" 1-500
+
+# Running text as a word processor makes it: the GPL's paragraphs, seventy times over as
+# numbered chapters, typeset with groff's ms macros in Times and turned into PDF by ghostscript.
+prose_source() {
+  local chapter
+  for chapter in $(seq 1 70); do
+    printf '.NH\nChapter %d\n' "$chapter"
+    awk 'BEGIN { RS = "" } {
+      gsub(/[ \t]*\n[ \t]*/, " "); sub(/^[ \t]+/, "")
+      if ($0 ~ /^[.\047]/) $0 = "\\&" $0
+      print ".PP"; print
+    }' /usr/share/common-licenses/GPL-3
+  done
+}
+if [ ! -f "$data_dir/prose-500.pdf" ]; then
+  prose_source | groff -ms -Tps | ps2pdf - "$data_dir/prose-all.pdf.tmp"
+  make_input prose-500.pdf 500 "$data_dir/prose-all.pdf.tmp" 1-500
+  rm -f "$data_dir/prose-all.pdf.tmp"
+fi

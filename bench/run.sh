@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 # are made from, and the timer that reports peak memory.
 install_bench_packages() {
   local missing=() p
-  for p in time texlive-latex-base-doc texlive-latex-recommended-doc; do
+  for p in time texlive-latex-base-doc texlive-latex-recommended-doc groff ghostscript xvfb; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -146,13 +146,16 @@ bench_case numbers "$data_dir/text-1000.pdf"
 
 # The regeneration path, when this build has the desktop program: in its own window under Xvfb,
 # and in the page served to Chromium.
-if [ -x "$build_dir/bench/plicora-bench-desktop" ] && command -v xvfb-run >/dev/null; then
-  echo "Desktop program: text-500, booklet, paper switched between a4 and letter"
-  xvfb-run -a -s "-screen 0 1600x1000x24" \
-    "$build_dir/bench/plicora-bench-desktop" "$data_dir/text-500.pdf" 2>/dev/null
-  echo
-fi
-if [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ]; then
-  echo "Page in Chromium (plicora --serve): text-500, booklet, paper switched between letter and a4"
-  node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/text-500.pdf"
-fi
+for input in text-500 prose-500; do
+  if [ -x "$build_dir/bench/plicora-bench-desktop" ] && command -v xvfb-run >/dev/null; then
+    echo "Desktop program: $input, booklet, paper switched between a4 and letter"
+    xvfb-run -a -s "-screen 0 1600x1000x24" \
+      "$build_dir/bench/plicora-bench-desktop" "$data_dir/$input.pdf" 2>/dev/null
+    echo
+  fi
+  if [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ]; then
+    echo "Page in Chromium (plicora --serve): $input, booklet, paper switched between letter and a4"
+    node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/$input.pdf"
+    echo
+  fi
+done
