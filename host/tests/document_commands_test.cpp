@@ -55,9 +55,10 @@ TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {
   ASSERT_TRUE(imposed.succeeded) << imposed.failure;
   std::int64_t output = imposed.value["handle"];
   EXPECT_NE(output, opened.value["handle"]);
-  EXPECT_EQ(imposed.value["pages"], 3);
   EXPECT_EQ(imposed.value["url"], "plicora://localhost/output/" + std::to_string(output) + ".pdf");
   ASSERT_TRUE(store_.find(output));
+  EXPECT_EQ(imposed.value["size"], store_.find(output)->bytes->size());
+  EXPECT_EQ(countPages(store_.find(output)->bytes), 3);
 
   fs::path target = folder_ / "three-cropped.pdf";
   Outcome exported = invoke(commands_, "export_output", {{"handle", output}, {"path", target}});

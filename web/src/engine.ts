@@ -11,13 +11,14 @@ export type EngineDocument =
 
 interface HostDocument {
   handle: number;
-  pages: number;
+  // Given for an opened document; an output's sheets are counted by the preview.
+  pages?: number;
   url?: string;
   size?: number;
 }
 
 function fromHost(result: HostDocument): EngineDocument {
-  return { kind: 'handle', handle: result.handle, pages: result.pages, url: result.url ?? null, size: result.size ?? 0 };
+  return { kind: 'handle', handle: result.handle, pages: result.pages ?? 0, url: result.url ?? null, size: result.size ?? 0 };
 }
 
 // The host reads the file itself and counts its pages.

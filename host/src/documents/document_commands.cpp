@@ -81,7 +81,7 @@ void openDocument(DocumentStore& store, const Json& args, Reply reply) {
   answerInBackground(std::move(reply), [&store, path] {
     SharedBytes bytes = shareBytes(readWholeFile(path));
     int pages = countPages(bytes);
-    return Json{{"handle", store.keep(bytes, pages)}, {"pages", pages}};
+    return Json{{"handle", store.keep(bytes)}, {"pages", pages}};
   });
 }
 
@@ -93,11 +93,9 @@ void impose(DocumentStore& store, const Json& args, Reply reply) {
   answerInBackground(std::move(reply), [&store, source, layout, options] {
     std::unique_lock engine(*source.engineLock);
     SharedBytes output = imposeWithJsonOptions(layout, source.bytes, options);
-    int pages = countPages(output);
     engine.unlock();
-    std::int64_t kept = store.keep(output, pages);
-    return Json{
-        {"handle", kept}, {"pages", pages}, {"url", outputUrl(kept)}, {"size", output->size()}};
+    std::int64_t kept = store.keep(output);
+    return Json{{"handle", kept}, {"url", outputUrl(kept)}, {"size", output->size()}};
   });
 }
 

@@ -4,10 +4,10 @@
 
 namespace plicora::host {
 
-std::int64_t DocumentStore::keep(SharedBytes bytes, int pages) {
+std::int64_t DocumentStore::keep(SharedBytes bytes) {
   std::lock_guard lock(mutex_);
   std::int64_t handle = ++lastHandle_;
-  documents_[handle] = KeptDocument{std::move(bytes), pages};
+  documents_[handle] = KeptDocument{std::move(bytes)};
   return handle;
 }
 

@@ -14,7 +14,6 @@ namespace plicora::host {
 // One kept PDF: a source the page opened or an output the engine made.
 struct KeptDocument {
   SharedBytes bytes;
-  int pages = 0;
   // Held by whoever runs the engine on these bytes, so that two engine calls never work on one
   // document at once.
   std::shared_ptr<std::mutex> engineLock = std::make_shared<std::mutex>();
@@ -24,7 +23,7 @@ struct KeptDocument {
 class DocumentStore {
  public:
   // Keeps the document; returns its new handle (1, 2, 3, …; never reused).
-  std::int64_t keep(SharedBytes bytes, int pages);
+  std::int64_t keep(SharedBytes bytes);
   std::optional<KeptDocument> find(std::int64_t handle) const;
   // Forgets the document; an unknown handle is ignored.
   void release(std::int64_t handle);
