@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { pdfText } from '../../tests/support/pdf-text.mjs';
 import { ReadFailure, rangeParameters, sourceParameters, type RangeReaderFactory } from '../src/outputReading';
 
 declare const PLICORA_NODE_MODULES: string;
@@ -29,17 +30,7 @@ function manyPagePdf(pages: number): Uint8Array {
     const content = `0 0 1 rg 72 72 ${100 + i} 500 re f\n${'% padding\n'.repeat(200)}`;
     objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
   }
-  let text = '%PDF-1.7\n';
-  const offsets = objects.map((body, i) => {
-    const offset = text.length;
-    text += `${i + 1} 0 obj\n${body}\nendobj\n`;
-    return offset;
-  });
-  const xref = text.length;
-  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  text += offsets.map((offset) => `${String(offset).padStart(10, '0')} 00000 n \n`).join('');
-  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return new TextEncoder().encode(text);
+  return new TextEncoder().encode(pdfText(objects));
 }
 
 // Serves `file` at OUTPUT_URL like the host does, and records every read.

@@ -1,0 +1,1 @@
+export function pdfText(objects: string[]): string;
