@@ -41,39 +41,26 @@ constexpr double kDebounceMs = 200;
 constexpr double kQuietMs = 750;
 constexpr guint kTickMs = 10;
 
-// Runs in the page once it has loaded: times every engine command through the bridge, and every
-// drawing call on the preview canvas.
-constexpr const char* kInstrumentation = R"JS(
+// Runs in the page once it has loaded: times every engine command through the bridge. The
+// handler's prototype is changed, not the handler: the page may be handed a fresh handler object
+// for each command.
+constexpr const char* kBridgeTiming = R"JS(
 (() => {
-  const times = { requests: [], lastDraw: 0 };
-  window.__benchTimes = times;
-  const bridge = window.webkit.messageHandlers.plicora;
-  const post = bridge.postMessage.bind(bridge);
-  bridge.postMessage = async (message) => {
-    if (message?.command !== 'impose') return post(message);
+  const requests = [];
+  window.__imposeRequests = requests;
+  const handler = Object.getPrototypeOf(window.webkit.messageHandlers.plicora);
+  const post = handler.postMessage;
+  handler.postMessage = async function (message) {
+    if (message?.command !== 'impose') return post.call(this, message);
     const request = { sent: performance.now() };
-    times.requests.push(request);
+    requests.push(request);
     try {
-      return await post(message);
+      return await post.call(this, message);
     } finally {
       request.answered = performance.now();
+      window.__previewDraws.restart();
     }
   };
-  const canvas = CanvasRenderingContext2D.prototype;
-  for (const name of Object.getOwnPropertyNames(canvas)) {
-    const descriptor = Object.getOwnPropertyDescriptor(canvas, name);
-    if (typeof descriptor.value !== 'function' || name === 'constructor') continue;
-    const draw = descriptor.value;
-    canvas[name] = function (...args) {
-      if (this.canvas?.id === 'preview-canvas') {
-        const now = performance.now();
-        const last = times.requests.at(-1);
-        if (last?.answered && !last.firstDraw) last.firstDraw = now;
-        times.lastDraw = now;
-      }
-      return draw.apply(this, args);
-    };
-  }
   return true;
 })()
 )JS";
@@ -158,13 +145,26 @@ void waitInPage(const std::string& condition, const char* what) {
   }
 }
 
+// A script of the benchmarks' own, beside this source.
+std::string benchScript(const char* name) {
+  g_autofree char* path = g_build_filename(PLICORA_BENCH_DIR, name, nullptr);
+  g_autofree char* text = nullptr;
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_get_contents(path, &text, nullptr, &error)) {
+    std::fprintf(stderr, "plicora-bench-desktop: %s\n", error->message);
+    std::exit(1);
+  }
+  return text;
+}
+
 // The preview canvas was drawn on after the page's moment `after` and has been quiet since.
 void waitForSheetDrawn(double after) {
-  waitInPage("(() => { const t = window.__benchTimes; return t.requests.some((r) => r.sent > " +
-                 std::to_string(after) +
-                 " && r.answered) && t.lastDraw > t.requests.at(-1).answered" +
-                 " && performance.now() - t.lastDraw > " + std::to_string(kQuietMs) + "; })()",
-             "the new sheet");
+  waitInPage(
+      "(() => { const r = window.__imposeRequests.at(-1), d = window.__previewDraws.last;"
+      " return r?.sent > " +
+          std::to_string(after) + " && d > r.answered && performance.now() - d > " +
+          std::to_string(kQuietMs) + "; })()",
+      "the new sheet");
 }
 
 Round regenerate(const char* paper, LoopWatch& watch) {
@@ -175,10 +175,12 @@ Round regenerate(const char* paper, LoopWatch& watch) {
                " s.dispatchEvent(new Event('change', { bubbles: true }));" + " return at; })()")
           .get<double>();
   waitForSheetDrawn(changed);
-  const Json times = evaluate("window.__benchTimes");
-  const Json& request = times["requests"].back();
-  const double sent = request["sent"], answered = request["answered"];
-  const double firstDraw = request["firstDraw"], lastDraw = times["lastDraw"];
+  const Json times = evaluate(
+      "(() => { const { sent, answered } = window.__imposeRequests.at(-1);"
+      " const { first, last } = window.__previewDraws;"
+      " return { sent, answered, firstDraw: first, lastDraw: last }; })()");
+  const double sent = times["sent"], answered = times["answered"];
+  const double firstDraw = times["firstDraw"], lastDraw = times["lastDraw"];
   return {lastDraw - changed - kDebounceMs,
           sent - changed - kDebounceMs,
           answered - sent,
@@ -227,7 +229,8 @@ struct Bench {
 void openDocument(Bench& bench) {
   waitInPage("document.readyState === 'complete' && typeof window.__plicoraDispatch === 'function'",
              "the page");
-  evaluate(kInstrumentation);
+  evaluate(benchScript("preview-draws.js"));
+  evaluate(kBridgeTiming);
   plicora::host::emitPageEvent("open-files", Json::array({bench.input}));
   waitForSheetDrawn(0);
 }

@@ -30,11 +30,11 @@ function startServer(plicora) {
   });
 }
 
-// Runs in the page before its own scripts: times every engine request and every drawing call on
-// the preview canvas, in the page's own clock (performance.now()).
-function instrumentPage() {
-  const times = { requests: [], lastDraw: 0 };
-  window.__benchTimes = times;
+// Runs in the page before its own scripts: times every engine request in the page's own clock
+// (performance.now()).
+function timeEngineRequests() {
+  const requests = [];
+  window.__engineRequests = requests;
   const pageFetch = window.fetch.bind(window);
   window.fetch = async (url, init) => {
     if (!String(url).includes('/api/impose')) return pageFetch(url, init);
@@ -43,19 +43,9 @@ function instrumentPage() {
     request.answered = performance.now();
     const body = await response.arrayBuffer();
     request.received = performance.now();
-    times.requests.push(request);
+    requests.push(request);
     return new Response(body, { status: response.status, headers: response.headers });
   };
-  const canvas = CanvasRenderingContext2D.prototype;
-  for (const name of Object.getOwnPropertyNames(canvas)) {
-    const descriptor = Object.getOwnPropertyDescriptor(canvas, name);
-    if (typeof descriptor.value !== 'function' || name === 'constructor') continue;
-    const draw = descriptor.value;
-    canvas[name] = function (...args) {
-      if (this.canvas?.id === 'preview-canvas') times.lastDraw = performance.now();
-      return draw.apply(this, args);
-    };
-  }
 }
 
 // Waits until the preview canvas, drawn on after the page's moment `after`, has had no drawing
@@ -63,7 +53,7 @@ function instrumentPage() {
 async function drawingSettled(page, after) {
   await page.waitForFunction(
     ({ after, quiet }) => {
-      const { lastDraw } = window.__benchTimes;
+      const lastDraw = window.__previewDraws.last;
       return lastDraw > after && performance.now() - lastDraw > quiet;
     },
     { after, quiet: QUIET_MS },
@@ -74,7 +64,7 @@ async function drawingSettled(page, after) {
 // The page's moment when the newest engine request sent after `after` had been received.
 async function answerReceived(page, after) {
   const answered = await page.waitForFunction(
-    (after) => window.__benchTimes.requests.findLast((r) => r.sent > after && r.received)?.received,
+    (after) => window.__engineRequests.findLast((r) => r.sent > after && r.received)?.received,
     after,
     { polling: 20, timeout: 120_000 },
   );
@@ -97,7 +87,10 @@ async function regenerate(page, paper) {
     return at;
   }, paper);
   await drawingSettled(page, await answerReceived(page, changed));
-  const { requests, lastDraw } = await page.evaluate(() => window.__benchTimes);
+  const { requests, lastDraw } = await page.evaluate(() => ({
+    requests: window.__engineRequests,
+    lastDraw: window.__previewDraws.last,
+  }));
   const request = requests.findLast((r) => r.sent > changed);
   return {
     total: lastDraw - changed - DEBOUNCE_MS,
@@ -122,7 +115,8 @@ async function main([plicora, input, rounds = '7']) {
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-    await page.addInitScript(instrumentPage);
+    await page.addInitScript({ path: fileURLToPath(new URL('preview-draws.js', import.meta.url)) });
+    await page.addInitScript(timeEngineRequests);
     await page.goto(address);
     await openDocument(page, input);
     const results = [];
