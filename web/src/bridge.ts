@@ -1,5 +1,6 @@
-// The bridge to the desktop host: commands from the page, events from the host.
-// In a plain browser there is no bridge: `inShell` is false and the page falls back to the web.
+// The bridge to the desktop host: commands from the page, events from the host. In a plain
+// browser there is no bridge.
+import { HostCommandError } from './host';
 
 type EventHandler = (payload: unknown) => void;
 
@@ -18,17 +19,19 @@ function hostHandler(): ScriptMessageHandler | undefined {
   return typeof window === 'undefined' ? undefined : window.webkit?.messageHandlers?.plicora;
 }
 
-// Decided once when the page loads.
-export const inShell = hostHandler() !== undefined;
+// Whether the page runs in the desktop program's window.
+export function bridgeExists(): boolean {
+  return hostHandler() !== undefined;
+}
 
-// A command's failure is a plain text: the message the user may read.
+// A command's failure is a `HostCommandError` whose message is the host's text.
 export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const handler = hostHandler();
-  if (!handler) throw `the desktop host is not available for "${command}"`;
+  if (!handler) throw new HostCommandError(command, `the desktop host is not available for "${command}"`);
   try {
     return (await handler.postMessage({ command, args })) as T;
   } catch (error) {
-    throw error instanceof Error ? error.message : String(error);
+    throw new HostCommandError(command, error instanceof Error ? error.message : String(error));
   }
 }
 
@@ -36,7 +39,7 @@ export async function invoke<T = unknown>(command: string, args: Record<string, 
 // the host's standard error (the web view's own console output is buffered there).
 export function logLine(text: string): void {
   console.log(text);
-  if (inShell) invoke('log', { message: text }).catch(() => undefined);
+  if (bridgeExists()) invoke('log', { message: text }).catch(() => undefined);
 }
 
 const handlers = new Map<string, EventHandler[]>();

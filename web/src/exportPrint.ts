@@ -1,69 +1,49 @@
 // Delivering the current output: Export saves it where the user chooses, Print hands a copy to the
-// system's print dialog. Both name the file after the document and the format.
-import { inShell, invoke } from './bridge';
-import type { EngineDocument } from './engine';
-import { lastPathComponent, outputFileName as nameFor } from './names';
-import { currentDocument } from './pipeline';
+// system's print dialog. Both name the file after the document and the format, and hold the
+// output until the host is done with it.
+import type { EngineDocument, EngineHost } from './host';
+import type { Lease } from './lease';
+import { outputFileName } from './names';
+import type { DocumentPipeline } from './pipeline';
 import { currentSettings } from './settings';
 import { reportFailure, setStatus } from './status';
 
-const DOWNLOAD_LINK_LIFETIME_MS = 10000;
+export class OutputDelivery {
+  constructor(
+    private readonly host: EngineHost,
+    private readonly pipeline: DocumentPipeline,
+  ) {}
 
-export function outputFileName(): string {
-  return nameFor(currentDocument().name, currentSettings());
-}
-
-// Shows a system notification when the program may; every failure is silent.
-export async function notify(title: string, body: string): Promise<void> {
-  if (!inShell) return;
-  try {
-    if ((await invoke('notification_permission')) === 'granted') await invoke('notify', { title, body });
-  } catch (error) {
-    console.warn('plicora: notification failed', error);
+  outputFileName(): string {
+    return outputFileName(this.pipeline.documentName, currentSettings());
   }
-}
 
-function download(bytes: Uint8Array<ArrayBuffer>, name: string): void {
-  const address = URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }));
-  const link = document.createElement('a');
-  link.href = address;
-  link.download = name;
-  link.click();
-  setTimeout(() => URL.revokeObjectURL(address), DOWNLOAD_LINK_LIFETIME_MS);
-}
-
-async function exportThroughHost(output: EngineDocument & { kind: 'handle' }, name: string): Promise<void> {
-  const path = await invoke<string | null>('save_dialog', { defaultName: name });
-  if (typeof path !== 'string' || path === '') return;
-  await invoke('export_output', { handle: output.handle, path });
-  const file = lastPathComponent(path);
-  setStatus(`Exported ${file}`);
-  void notify('Booklet exported', `${file} is ready to print.`);
-}
-
-export async function exportOutput(): Promise<void> {
-  const output = currentDocument().output;
-  if (!output) return;
-  try {
-    if (output.kind === 'bytes') download(output.bytes, outputFileName());
-    else await exportThroughHost(output, outputFileName());
-  } catch (error) {
-    reportFailure('Export failed', error);
+  exportOutput(): Promise<void> {
+    return this.deliver('Export failed', async (output) => {
+      const file = await this.host.saveOutput(output, this.outputFileName());
+      if (file === null) return;
+      setStatus(`Exported ${file}`);
+      void this.host.notify('Booklet exported', `${file} is ready to print.`);
+    });
   }
-}
 
-export async function printOutput(): Promise<void> {
-  const output = currentDocument().output;
-  if (!output) return;
-  if (!inShell || output.kind !== 'handle') {
-    setStatus('Printing needs the desktop app.');
-    return;
+  printOutput(): Promise<void> {
+    return this.deliver('Print failed', async (output) => {
+      const sent = await this.host.printOutput(output, this.outputFileName());
+      setStatus(sent ? 'Sent to the system print dialog. Choose two-sided, flip on short edge.' : 'Printing needs the desktop app.');
+    });
   }
-  try {
-    const path = await invoke<string>('write_print_file', { handle: output.handle, name: outputFileName() });
-    await invoke('print_file', { path });
-    setStatus('Sent to the system print dialog. Choose two-sided, flip on short edge.');
-  } catch (error) {
-    reportFailure('Print failed', error);
+
+  // Runs `action` on the current output, if there is one, holding it until the action ends.
+  private async deliver(failure: string, action: (output: EngineDocument) => Promise<void>): Promise<void> {
+    const output: Lease<EngineDocument> | null = this.pipeline.holdOutput();
+    if (output === null) return;
+    try {
+      await action(output.value);
+    } catch (error) {
+      reportFailure(failure, error);
+    } finally {
+      output.release();
+    }
   }
 }

@@ -1,21 +1,21 @@
-// The page's start-up: controls, buttons, keys, menus, the preview's resizing, the host's events
-// and the files the program was started with. "plicora: ready" marks its end.
-import { inShell, invoke, listen, logLine } from './bridge';
+// The page's start-up and composition: the host it runs under, the document pipeline, controls,
+// buttons, keys, menus, the preview's resizing and the documents that arrive on their own.
+// "plicora: ready" marks its end.
+import { BrowserHost } from './browserHost';
+import { bridgeExists, invoke, listen, logLine } from './bridge';
+import { DesktopHost } from './desktopHost';
 import { ui } from './elements';
-import { exportOutput, printOutput } from './exportPrint';
+import { OutputDelivery } from './exportPrint';
+import type { EngineHost } from './host';
 import { wireMenus } from './menus';
-import {
-  currentDocument,
-  handleHostDrag,
-  openFirstOf,
-  openPath,
-  openWithDialog,
-  scheduleRegeneration,
-  wireBrowserDrop,
-} from './pipeline';
-import { moveSheet, showCurrentSheet } from './preview';
+import { DocumentPipeline } from './pipeline';
+import { loadPreview, moveSheet, showCurrentSheet } from './preview';
 import { bindControls, refreshControls } from './settings';
-import { scheduleUpdateCheck } from './updates';
+
+// The one place that asks where the page runs.
+function pageHost(): EngineHost {
+  return bridgeExists() ? new DesktopHost({ invoke, listen }) : new BrowserHost();
+}
 
 // After navigation or resizing a failed render shows nothing to the user.
 function showSheet(): void {
@@ -27,10 +27,10 @@ function showSheetMovedBy(delta: number): void {
   showSheet();
 }
 
-function wireButtonsAndKeys(): void {
-  ui.openButton.addEventListener('click', () => void openWithDialog());
-  ui.exportButton.addEventListener('click', () => void exportOutput());
-  ui.printButton.addEventListener('click', () => void printOutput());
+function wireButtonsAndKeys(pipeline: DocumentPipeline, delivery: OutputDelivery): void {
+  ui.openButton.addEventListener('click', () => void pipeline.openWithDialog());
+  ui.exportButton.addEventListener('click', () => void delivery.exportOutput());
+  ui.printButton.addEventListener('click', () => void delivery.printOutput());
   ui.prevSheet.addEventListener('click', () => showSheetMovedBy(-1));
   ui.nextSheet.addEventListener('click', () => showSheetMovedBy(1));
   // Whatever has the focus, and the key keeps its own effect there too.
@@ -40,41 +40,27 @@ function wireButtonsAndKeys(): void {
   });
 }
 
-function watchStageSize(): void {
+function watchStageSize(pipeline: DocumentPipeline): void {
   new ResizeObserver(() => {
-    if (currentDocument().output) showSheet();
+    if (pipeline.hasOutput) showSheet();
   }).observe(ui.stage);
 }
 
-function listenToHost(): void {
-  listen('drag-drop', handleHostDrag);
-  listen('open-files', (paths) => void openFirstOf(paths));
-}
-
-async function openLaunchFiles(): Promise<void> {
-  let paths: unknown;
-  try {
-    paths = await invoke('launch_files');
-  } catch (error) {
-    console.warn('plicora: launch files unavailable', error);
-    return;
-  }
-  await openFirstOf(paths);
+function showDropping(dropping: boolean): void {
+  document.body.classList.toggle('is-dropping', dropping);
 }
 
 async function start(): Promise<void> {
+  const host = pageHost();
+  const pipeline = new DocumentPipeline(host, { load: loadPreview, showCurrentSheet });
+  const scheduleRegeneration = () => pipeline.scheduleRegeneration();
   bindControls(scheduleRegeneration);
   refreshControls();
-  wireButtonsAndKeys();
-  wireMenus({ openPath: (path) => void openPath(path), settingsReplaced: scheduleRegeneration });
-  watchStageSize();
-  if (inShell) {
-    listenToHost();
-    await openLaunchFiles();
-    scheduleUpdateCheck();
-  } else {
-    wireBrowserDrop();
-  }
+  wireButtonsAndKeys(pipeline, new OutputDelivery(host, pipeline));
+  wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: scheduleRegeneration });
+  watchStageSize(pipeline);
+  await host.start({ open: (choice) => pipeline.open(choice), showDropping });
+  host.offerUpdates();
   logLine('plicora: ready');
 }
 

@@ -1,40 +1,26 @@
-// The open document and its output: opening from every source, turning `Settings` into engine
-// calls, running regenerations one at a time, and keeping the status bar, the action buttons and
-// the preview up to date.
-import { inShell, invoke } from './bridge';
+// The open document and its output: opening what the host hands over, turning `Settings` into
+// engine calls, running regenerations one at a time, and keeping the status bar, the action
+// buttons and the preview up to date. The document, the output and the output the preview shows
+// are leases: each user releases its own, and the host forgets a document when the last is gone.
 import { ui } from './elements';
-import { impose, openFromBytes, openFromPath, release, type EngineDocument } from './engine';
-import { firstPdfPath, hasPdfExtension, lastPathComponent } from './names';
-import { engineSteps } from './options';
+import type { DocumentChoice, EngineDocument, EngineHost } from './host';
+import type { Lease } from './lease';
+import { engineSteps, type EngineStep } from './options';
 import type { PreviewSource } from './outputReading';
-import { loadPreview, showCurrentSheet } from './preview';
-import { singleFlight } from './scheduler';
+import { singleFlight, type SingleFlight, type Timers } from './scheduler';
 import { currentSettings } from './settings';
 import { reportFailure, setStatus } from './status';
 import { addRecent } from './storage';
 
-export interface CurrentDocument {
-  path: string | null;
-  name: string | null;
-  // None while no document is open.
-  source: EngineDocument | null;
-  pages: number;
-  output: EngineDocument | null;
-  outputSheets: number;
+// The sheet preview as the pipeline drives it.
+export interface SheetPreview {
+  // Opens an output and answers its sheet count; the previous one is shown until this succeeds.
+  load(source: PreviewSource): Promise<number>;
+  showCurrentSheet(): Promise<void>;
 }
 
 const REGENERATION_DELAY_MS = 200;
 const OPEN_FAILED = "Couldn't open that PDF";
-
-const current: CurrentDocument = { path: null, name: null, source: null, pages: 0, output: null, outputSheets: 0 };
-// The source a running generation works on, and the output the preview shows: the host keeps
-// both until nothing uses them any more.
-let generationSource: EngineDocument | null = null;
-let previewedOutput: EngineDocument | null = null;
-
-export function currentDocument(): Readonly<CurrentDocument> {
-  return current;
-}
 
 export function pagesText(pages: number): string {
   return `${pages} pages`;
@@ -44,178 +30,139 @@ export function sheetFacesText(pages: number, sheets: number): string {
   return `${pagesText(pages)} → ${sheets} sheet ${sheets === 1 ? 'face' : 'faces'}`;
 }
 
-function setProgress(state: 'indeterminate' | 'none'): void {
-  if (inShell) invoke('set_progress', { state }).catch(() => undefined);
-}
-
-export function updateActionButtons(): void {
-  const disabled = current.output === null;
-  ui.exportButton.disabled = disabled;
-  ui.printButton.disabled = disabled;
-}
-
-function retireOutput(output: EngineDocument | null): void {
-  if (output !== current.output && output !== previewedOutput) release(output);
-}
-
-function storeOutput(output: EngineDocument): void {
-  const previous = current.output;
-  current.output = output;
-  retireOutput(previous);
-}
-
-function previewSource(output: EngineDocument): PreviewSource {
-  if (output.kind === 'bytes') return { data: output.bytes.slice() };
-  if (output.url === null) throw new Error('the host gave no address for the output');
-  return { url: output.url, size: output.size };
-}
-
-async function previewOutput(output: EngineDocument): Promise<number> {
-  const sheets = await loadPreview(previewSource(output));
-  const previous = previewedOutput;
-  previewedOutput = output;
-  retireOutput(previous);
-  return sheets;
-}
-
-// Numbering before a booklet works on the numbered copy, which is forgotten once imposed.
-export async function imposeDocument(source: EngineDocument): Promise<EngineDocument> {
-  let result = source;
-  for (const step of engineSteps(currentSettings())) {
-    const input = result;
+// Runs `steps` one after the other, each on the output of the one before. An intermediate output
+// (the numbered copy before a booklet) is released once the next step has read it.
+export async function imposeDocument(host: EngineHost, source: EngineDocument, steps: readonly EngineStep[]): Promise<Lease<EngineDocument>> {
+  let output: Lease<EngineDocument> | null = null;
+  for (const step of steps) {
+    const input: Lease<EngineDocument> | null = output;
     try {
-      result = await impose(input, step);
+      output = await host.impose(input?.value ?? source, step);
     } finally {
-      if (input !== source) release(input);
+      input?.release();
     }
   }
-  return result;
+  if (output === null) throw new Error('there is nothing to impose');
+  return output;
 }
 
-// One generation. A failure keeps the previous output; the result is stored even when the
-// document or the settings changed meanwhile, since the follow-up replaces it.
-async function generate(): Promise<void> {
-  const source = current.source as EngineDocument;
-  generationSource = source;
-  setProgress('indeterminate');
-  try {
-    storeOutput(await imposeDocument(source));
-    current.outputSheets = await previewOutput(current.output as EngineDocument);
-    ui.dropHint.hidden = true;
-    ui.preview.hidden = false;
-    await showCurrentSheet();
-    setStatus(sheetFacesText(source.pages, current.outputSheets));
-  } catch (error) {
-    reportFailure('Imposition failed', error);
-  } finally {
-    setProgress('none');
-    updateActionButtons();
-    generationSource = null;
-    if (source !== current.source) release(source);
+export class DocumentPipeline {
+  private name: string | null = null;
+  private source: Lease<EngineDocument> | null = null;
+  private output: Lease<EngineDocument> | null = null;
+  // The output the preview reads from, which may still be the one before `output`.
+  private previewed: Lease<EngineDocument> | null = null;
+  private readonly regeneration: SingleFlight;
+
+  constructor(
+    private readonly host: EngineHost,
+    private readonly preview: SheetPreview,
+    timers?: Timers,
+  ) {
+    this.regeneration = singleFlight(() => this.generate(), () => this.source !== null, REGENERATION_DELAY_MS, timers);
   }
-}
 
-const regeneration = singleFlight(generate, () => current.source !== null, REGENERATION_DELAY_MS);
+  // The open document's name; null while none is open.
+  get documentName(): string | null {
+    return this.name;
+  }
 
-export function scheduleRegeneration(): void {
-  regeneration.schedule();
-}
+  get hasOutput(): boolean {
+    return this.output !== null;
+  }
 
-export function regenerate(): Promise<void> {
-  return regeneration.run();
-}
+  // A lease of its own on the current output, for a user that needs it beyond this moment.
+  holdOutput(): Lease<EngineDocument> | null {
+    return this.output?.share() ?? null;
+  }
 
-function makeCurrent(name: string, path: string | null, source: EngineDocument): void {
-  const previousSource = current.source;
-  const previousOutput = current.output;
-  Object.assign(current, { path, name, source, pages: source.pages, output: null });
-  if (previousSource !== generationSource) release(previousSource);
-  retireOutput(previousOutput);
-}
+  scheduleRegeneration(): void {
+    this.regeneration.schedule();
+  }
 
-// `load` reads and counts the document; when it fails, the open document stays as it was.
-export async function openDocument(name: string, path: string | null, load: () => Promise<EngineDocument>): Promise<void> {
-  try {
-    const source = await load();
-    makeCurrent(name, path, source);
-    ui.statusFile.textContent = `${name} — ${pagesText(source.pages)}`;
-    if (path !== null) {
-      addRecent(path);
-      if (inShell) invoke('add_recent_document', { path }).catch(() => undefined);
+  regenerate(): Promise<void> {
+    return this.regeneration.run();
+  }
+
+  // Reads and counts the chosen document; when that fails, the open document stays as it was.
+  async open(choice: DocumentChoice): Promise<void> {
+    try {
+      const source = await choice.load();
+      this.makeCurrent(choice.name, source);
+      ui.statusFile.textContent = `${choice.name} — ${pagesText(source.value.pages)}`;
+      if (choice.path !== null) {
+        addRecent(choice.path);
+        this.host.rememberRecent(choice.path);
+      }
+    } catch (error) {
+      reportFailure(OPEN_FAILED, error);
+      return;
     }
-  } catch (error) {
-    reportFailure(OPEN_FAILED, error);
-    return;
+    await this.regenerate();
   }
-  await regenerate();
-}
 
-export function openPath(path: string): Promise<void> {
-  return openDocument(lastPathComponent(path), path, () => openFromPath(path));
-}
-
-function openFile(file: File): Promise<void> {
-  return openDocument(file.name, null, async () => openFromBytes(new Uint8Array(await file.arrayBuffer())));
-}
-
-function chooseFileInBrowser(): void {
-  const chooser = document.createElement('input');
-  chooser.type = 'file';
-  chooser.accept = 'application/pdf';
-  chooser.addEventListener('change', () => {
-    const file = chooser.files?.[0];
-    if (file) void openFile(file);
-  });
-  chooser.click();
-}
-
-export async function openWithDialog(): Promise<void> {
-  if (!inShell) {
-    chooseFileInBrowser();
-    return;
+  async openWithDialog(): Promise<void> {
+    let choice: DocumentChoice | null;
+    try {
+      choice = await this.host.chooseDocument();
+    } catch (error) {
+      reportFailure(OPEN_FAILED, error);
+      return;
+    }
+    if (choice !== null) await this.open(choice);
   }
-  try {
-    const path = await invoke<string | null>('open_dialog');
-    if (typeof path === 'string' && path !== '') await openPath(path);
-  } catch (error) {
-    reportFailure(OPEN_FAILED, error);
+
+  // Leases end with the state that held them. A generation under way keeps its own lease on the
+  // previous source until it ends.
+  private makeCurrent(name: string, source: Lease<EngineDocument>): void {
+    this.source?.release();
+    this.output?.release();
+    this.name = name;
+    this.source = source;
+    this.output = null;
   }
-}
 
-function firstText(payload: unknown): string | null {
-  const first = Array.isArray(payload) ? payload[0] : undefined;
-  return typeof first === 'string' && first !== '' ? first : null;
-}
+  // One generation. A failure keeps the previous output; the result is stored even when the
+  // document or the settings changed meanwhile, since the follow-up replaces it.
+  private async generate(): Promise<void> {
+    const source = (this.source as Lease<EngineDocument>).share();
+    this.host.setProgress('indeterminate');
+    try {
+      const output = await imposeDocument(this.host, source.value, engineSteps(currentSettings()));
+      this.output?.release();
+      this.output = output;
+      const sheets = await this.showInPreview(output);
+      ui.dropHint.hidden = true;
+      ui.preview.hidden = false;
+      await this.preview.showCurrentSheet();
+      setStatus(sheetFacesText(source.value.pages, sheets));
+    } catch (error) {
+      reportFailure('Imposition failed', error);
+    } finally {
+      this.host.setProgress('none');
+      this.updateActionButtons();
+      source.release();
+    }
+  }
 
-// The paths of a later start, or of this start's command line: the first one is opened.
-export async function openFirstOf(paths: unknown): Promise<void> {
-  const path = firstText(paths);
-  if (path !== null) await openPath(path);
-}
+  // The preview holds the output it reads from until it reads from another.
+  private async showInPreview(output: Lease<EngineDocument>): Promise<number> {
+    const shown = output.share();
+    let sheets: number;
+    try {
+      sheets = await this.preview.load(shown.value.previewSource());
+    } catch (error) {
+      shown.release();
+      throw error;
+    }
+    this.previewed?.release();
+    this.previewed = shown;
+    return sheets;
+  }
 
-function setDropping(dropping: boolean): void {
-  document.body.classList.toggle('is-dropping', dropping);
-}
-
-// The host's drag and drop: the overlay shows while the latest event was "enter" or "over".
-export function handleHostDrag(payload: unknown): void {
-  const event = (typeof payload === 'object' && payload !== null ? payload : {}) as { type?: unknown; paths?: unknown };
-  setDropping(event.type === 'enter' || event.type === 'over');
-  if (event.type !== 'drop' || !Array.isArray(event.paths)) return;
-  const path = firstPdfPath(event.paths);
-  if (path !== undefined) void openPath(path);
-}
-
-export function wireBrowserDrop(): void {
-  window.addEventListener('dragover', (event) => {
-    event.preventDefault();
-    setDropping(true);
-  });
-  window.addEventListener('dragleave', () => setDropping(false));
-  window.addEventListener('drop', (event) => {
-    event.preventDefault();
-    setDropping(false);
-    const file = [...(event.dataTransfer?.files ?? [])].find((candidate) => hasPdfExtension(candidate.name));
-    if (file) void openFile(file);
-  });
+  private updateActionButtons(): void {
+    const disabled = this.output === null;
+    ui.exportButton.disabled = disabled;
+    ui.printButton.disabled = disabled;
+  }
 }

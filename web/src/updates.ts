@@ -2,7 +2,7 @@
 // program offers a newer version of itself and installs it on the user's consent. The Android
 // build reads its own manifest and sends the user to the download page instead. Every failure is
 // silent: the update check never interrupts the user's work.
-import { inShell, invoke } from './bridge';
+import { invoke } from './bridge';
 import { setStatus } from './status';
 
 // The host of the web service that publishes the Android manifest and download page, set when
@@ -20,9 +20,8 @@ interface UpdateRecord {
   currentVersion: string;
 }
 
-// Where the page runs and the services the flows use; tests replace them.
+// The desktop program's services that the flows use; tests replace them.
 export interface UpdateShell {
-  inShell: boolean;
   isAndroid: boolean;
   webServiceHost: string;
   invoke: typeof invoke;
@@ -32,7 +31,6 @@ export interface UpdateShell {
 }
 
 const pageShell: UpdateShell = {
-  inShell,
   // Decided once, when the page loads.
   isAndroid: typeof navigator !== 'undefined' && /android/i.test(navigator.userAgent),
   webServiceHost,
@@ -130,9 +128,9 @@ export async function checkForAndroidUpdate(shell: UpdateShell = pageShell): Pro
 
 let scheduled = false;
 
-// Starts the one update check of this start, inside the shell only (a plain browser has none).
+// Starts the one update check of this start (the desktop program's host asks for it).
 export function scheduleUpdateCheck(shell: UpdateShell = pageShell): void {
-  if (!shell.inShell || scheduled) return;
+  if (scheduled) return;
   scheduled = true;
   shell.startTimer(() => void (shell.isAndroid ? checkForAndroidUpdate(shell) : checkForUpdate(shell)), UPDATE_CHECK_DELAY_MS);
 }

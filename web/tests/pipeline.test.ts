@@ -1,27 +1,48 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { imposeDocument, sheetFacesText } from '../src/pipeline';
-import { currentSettings, replaceSettings, defaultSettings } from '../src/settings';
+import { BrowserHost, documentFromFile } from '../src/browserHost';
+import { OutputDelivery } from '../src/exportPrint';
+import { HostCommandError } from '../src/host';
+import { engineSteps } from '../src/options';
+import { DocumentPipeline, imposeDocument, sheetFacesText } from '../src/pipeline';
+import { currentSettings, defaultSettings, replaceSettings } from '../src/settings';
+import { fakeClock } from './fakeClock';
+import { FakeHost, FakePreview } from './fakeHost';
+import { fakeElements, statusText } from './fakePage';
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
 
 test('status texts name pages and sheet faces', () => {
   assert.equal(sheetFacesText(6, 4), '6 pages → 4 sheet faces');
   assert.equal(sheetFacesText(1, 1), '1 pages → 1 sheet face');
 });
 
-test('numbering before a booklet imposes the numbered copy', async () => {
+// The local server as a stub: counts every document as 3 pages, imposes by naming the layout.
+function stubServer(answer: (layout: string | null, body: string) => Response) {
   const requests: { url: string; body: string }[] = [];
   globalThis.fetch = (async (url: string, init: { body: Uint8Array }) => {
     const body = new TextDecoder().decode(init.body);
     requests.push({ url, body });
-    const layout = new URL(url, 'http://page/').searchParams.get('layout');
-    return new Response(`${layout}(${body})`, { status: 200 });
+    if (url === '/api/count') return Response.json({ pages: 3 });
+    return answer(new URL(url, 'http://page/').searchParams.get('layout'), body);
   }) as unknown as typeof fetch;
+  return requests;
+}
+
+async function browserSource() {
+  return (await documentFromFile(new File(['source'], 'story.pdf')).load()).value;
+}
+
+test('numbering before a booklet imposes the numbered copy', async () => {
+  const requests = stubServer((layout, body) => new Response(`${layout}(${body})`, { status: 200 }));
+  const host = new BrowserHost();
   replaceSettings({ ...defaultSettings(), format: 'mini', chainNumbers: true, pnFormat: '' });
 
-  const output = await imposeDocument({ kind: 'bytes', bytes: new TextEncoder().encode('source'), pages: 3 });
+  const output = await imposeDocument(host, await browserSource(), engineSteps(currentSettings()));
 
-  assert.equal(output.kind === 'bytes' && new TextDecoder().decode(output.bytes), 'mini(numbers(source))');
-  const steps = requests.map(({ url, body }) => {
+  const preview = output.value.previewSource();
+  assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'mini(numbers(source))');
+  const steps = requests.slice(1).map(({ url, body }) => {
     const query = new URL(url, 'http://page/').searchParams;
     return [new URL(url, 'http://page/').pathname, query.get('layout'), JSON.parse(query.get('options') ?? ''), body];
   });
@@ -35,11 +56,67 @@ test('numbering before a booklet imposes the numbered copy', async () => {
   assert.equal(currentSettings().format, 'booklet');
 });
 
-test('an engine failure carries the server message', async () => {
-  globalThis.fetch = (async () => new Response('cols must be at least 1', { status: 422 })) as unknown as typeof fetch;
+test('an engine failure is a HostCommandError carrying the server message', async () => {
+  stubServer(() => new Response('cols must be at least 1', { status: 422 }));
+  const host = new BrowserHost();
   replaceSettings({ ...defaultSettings(), format: 'nup', cols: 0 });
-  await assert.rejects(imposeDocument({ kind: 'bytes', bytes: new Uint8Array(4), pages: 1 }), {
-    message: 'cols must be at least 1',
+  const imposing = imposeDocument(host, await browserSource(), engineSteps(currentSettings()));
+  await assert.rejects(imposing, (error) => {
+    assert.ok(error instanceof HostCommandError);
+    assert.deepEqual([error.command, error.message], ['impose', 'cols must be at least 1']);
+    return true;
   });
+  replaceSettings(defaultSettings());
+});
+
+test('every output is released once nothing holds it, and none while the preview, an export or a generation holds it', async () => {
+  const elements = fakeElements();
+  const host = new FakeHost();
+  const preview = new FakePreview(host);
+  const clock = fakeClock();
+  const pipeline = new DocumentPipeline(host, preview, clock.timers);
+  const delivery = new OutputDelivery(host, pipeline);
+  replaceSettings(defaultSettings());
+
+  await pipeline.open(host.documentAt('a.pdf'));
+  assert.deepEqual([preview.shown, statusText(elements)], ['booklet#1(a.pdf)', '3 pages → 2 sheet faces']);
+
+  // An export holds its output while a regeneration with numbering replaces it.
+  const finishSaving = host.saving.shut();
+  const exporting = delivery.exportOutput();
+  replaceSettings({ ...defaultSettings(), chainNumbers: true });
+  await pipeline.regenerate();
+  assert.equal(preview.shown, 'booklet#3(numbers#2(a.pdf))');
+  assert.deepEqual(host.unfreed(), ['a.pdf', 'booklet#1(a.pdf)', 'booklet#3(numbers#2(a.pdf))']);
+  finishSaving();
+  await exporting;
+  assert.deepEqual(host.saved, ['booklet#1(a.pdf) as a-booklet.pdf']);
+
+  // A failed second step releases the numbered copy; a failed preview keeps showing the last one.
+  host.failing = 'booklet';
+  await pipeline.regenerate();
+  host.failing = null;
+  preview.failing = true;
+  await pipeline.regenerate();
+  preview.failing = false;
+  preview.read();
+  assert.deepEqual(host.unfreed(), ['a.pdf', 'booklet#3(numbers#2(a.pdf))', 'booklet#6(numbers#5(a.pdf))']);
+
+  // Another document opened while a generation runs on the first: the generation keeps its source.
+  const finishImposing = host.imposing.shut();
+  const generating = pipeline.regenerate();
+  const opening = pipeline.open(host.documentAt('b.pdf'));
+  await settle();
+  assert.ok(host.unfreed().includes('a.pdf'));
+  finishImposing();
+  await Promise.all([generating, opening]);
+  // The opening asked for a generation while one ran: it follows after the debounce.
+  clock.advance(200);
+  await settle();
+  preview.read();
+
+  assert.deepEqual(host.violations, []);
+  assert.deepEqual(host.freedTwice(), []);
+  assert.deepEqual(host.unfreed(), ['b.pdf', 'booklet#10(numbers#9(b.pdf))']);
   replaceSettings(defaultSettings());
 });

@@ -1,31 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { singleFlight, type Timers } from '../src/scheduler';
-
-// Timers that fire only when the test moves the clock.
-function fakeClock() {
-  let now = 0;
-  let nextId = 1;
-  const due = new Map<number, { at: number; callback: () => void }>();
-  const timers: Timers = {
-    set(callback, delayMs) {
-      due.set(nextId, { at: now + delayMs, callback });
-      return nextId++;
-    },
-    clear(timer) {
-      due.delete(timer as number);
-    },
-  };
-  function advance(ms: number): void {
-    now += ms;
-    for (const [id, entry] of [...due].sort((a, b) => a[1].at - b[1].at)) {
-      if (entry.at > now) continue;
-      due.delete(id);
-      entry.callback();
-    }
-  }
-  return { timers, advance, waiting: () => due.size };
-}
+import { singleFlight } from '../src/scheduler';
+import { fakeClock } from './fakeClock';
 
 // A job that stays running until the test lets it finish.
 function controlledJob() {

@@ -1,25 +1,19 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { HostCommandError } from '../src/host';
 import { checkForAndroidUpdate, checkForUpdate, isNewerVersion, scheduleUpdateCheck, type UpdateShell } from '../src/updates';
-
-type Answer = (args: Record<string, unknown>) => unknown;
+import { fakeCommands, type Answer } from './fakeCommands';
 
 // A shell whose commands answer as the test says; every command, status and timer is recorded.
 function fakeShell(answers: Record<string, Answer>, page: Partial<UpdateShell> = {}) {
-  const calls: [string, Record<string, unknown>][] = [];
+  const commands = fakeCommands(answers);
   const statuses: string[] = [];
   const fetched: string[] = [];
   const timers: { callback: () => void; delayMs: number }[] = [];
   const shell: UpdateShell = {
-    inShell: true,
     isAndroid: false,
     webServiceHost: '',
-    invoke: (async (command: string, args: Record<string, unknown> = {}) => {
-      calls.push([command, args]);
-      const answer = answers[command];
-      if (!answer) throw `unknown command "${command}"`;
-      return answer(args);
-    }) as UpdateShell['invoke'],
+    invoke: commands.invoke,
     setStatus: (text) => void statuses.push(text),
     fetch: async (url) => {
       fetched.push(url);
@@ -28,11 +22,11 @@ function fakeShell(answers: Record<string, Answer>, page: Partial<UpdateShell> =
     startTimer: (callback, delayMs) => void timers.push({ callback, delayMs }),
     ...page,
   };
-  return { shell, calls, statuses, fetched, timers, commands: () => calls.map(([command]) => command) };
+  return { shell, calls: commands.calls, statuses, fetched, timers, commands: commands.commands };
 }
 
 const offer = { rid: 7, version: '2.2.0', currentVersion: '2.1.1', date: null, body: null, rawJson: {} };
-const fails = (message: string) => () => Promise.reject(message);
+const fails = (message: string) => (): Promise<never> => Promise.reject(new HostCommandError('command', message));
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
 test('isNewerVersion compares dotted numbers part by part', () => {
@@ -184,11 +178,7 @@ test('on Android nothing is offered without a newer, readable manifest or after 
   assert.deepEqual([unconfigured.fetched, unconfigured.calls], [[], []]);
 });
 
-test('the check is scheduled once, 3500 ms after start-up, and only inside the shell', async () => {
-  const browser = fakeShell({}, { inShell: false });
-  scheduleUpdateCheck(browser.shell);
-  assert.deepEqual(browser.timers, []);
-
+test('the check is scheduled once, 3500 ms after start-up', async () => {
   const desktop = fakeShell({ check_update: () => null });
   scheduleUpdateCheck(desktop.shell);
   scheduleUpdateCheck(desktop.shell);

@@ -1,0 +1,124 @@
+// The local server of `plicora --serve` as the page's host: the page keeps the bytes of the
+// document and its outputs, the server counts and imposes them, Export is a download, and files
+// come from the file chooser or a drop on the window. There is no printing, no recent-documents
+// list of the desktop and no update.
+import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost } from './host';
+import { Lease } from './lease';
+import { hasPdfExtension, lastPathComponent } from './names';
+import type { EngineStep } from './options';
+import type { PreviewSource } from './outputReading';
+
+const DOWNLOAD_LINK_LIFETIME_MS = 10000;
+
+class BytesDocument implements EngineDocument {
+  constructor(
+    readonly bytes: Uint8Array<ArrayBuffer>,
+    readonly pages: number,
+  ) {}
+
+  // The renderer takes over the bytes it is given: it gets a copy.
+  previewSource(): PreviewSource {
+    return { data: this.bytes.slice() };
+  }
+}
+
+// A document this host made; the page never mixes the documents of two hosts.
+function bytesOf(document: EngineDocument): Uint8Array<ArrayBuffer> {
+  if (!(document instanceof BytesDocument)) throw new Error('the local server does not have this document');
+  return document.bytes;
+}
+
+// The page's bytes need no freeing.
+function leased(document: BytesDocument): Lease<EngineDocument> {
+  return Lease.of<EngineDocument>(document, () => undefined);
+}
+
+// One request to the server; a failure carries the server's message.
+async function post(command: string, query: string, body: Uint8Array<ArrayBuffer>): Promise<Response> {
+  const response = await fetch(`/api/${command}${query}`, { method: 'POST', body, headers: { 'Content-Type': 'application/pdf' } });
+  if (!response.ok) throw new HostCommandError(command, (await response.text()) || `${response.status} ${response.statusText}`);
+  return response;
+}
+
+async function count(bytes: Uint8Array<ArrayBuffer>): Promise<Lease<EngineDocument>> {
+  const { pages } = (await (await post('count', '', bytes)).json()) as { pages: number };
+  return leased(new BytesDocument(bytes, pages));
+}
+
+// A file the user picked or dropped.
+export function documentFromFile(file: File): DocumentChoice {
+  return { name: file.name, path: null, load: async () => count(new Uint8Array(await file.arrayBuffer())) };
+}
+
+function download(bytes: Uint8Array<ArrayBuffer>, name: string): void {
+  const address = URL.createObjectURL(new Blob([bytes], { type: 'application/pdf' }));
+  const link = document.createElement('a');
+  link.href = address;
+  link.download = name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(address), DOWNLOAD_LINK_LIFETIME_MS);
+}
+
+export class BrowserHost implements EngineHost {
+  documentAt(path: string): DocumentChoice {
+    return {
+      name: lastPathComponent(path),
+      path,
+      load: () => Promise.reject(new Error('Opening a file by its path needs the desktop app.')),
+    };
+  }
+
+  // Resolves when a file is chosen, or with null when the chooser is cancelled.
+  chooseDocument(): Promise<DocumentChoice | null> {
+    const chooser = document.createElement('input');
+    chooser.type = 'file';
+    chooser.accept = 'application/pdf';
+    const chosen = new Promise<DocumentChoice | null>((resolve) => {
+      chooser.addEventListener('change', () => {
+        const file = chooser.files?.[0];
+        resolve(file ? documentFromFile(file) : null);
+      });
+      chooser.addEventListener('cancel', () => resolve(null));
+    });
+    chooser.click();
+    return chosen;
+  }
+
+  async impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
+    const query = `?${new URLSearchParams({ layout: step.layout, options: JSON.stringify(step.options) })}`;
+    const bytes = new Uint8Array(await (await post('impose', query, bytesOf(source))).arrayBuffer());
+    return leased(new BytesDocument(bytes, 0));
+  }
+
+  // The browser saves the download where its user says; the page learns nothing of it.
+  async saveOutput(output: EngineDocument, fileName: string): Promise<string | null> {
+    download(bytesOf(output), fileName);
+    return null;
+  }
+
+  async printOutput(): Promise<boolean> {
+    return false;
+  }
+
+  rememberRecent(): void {}
+
+  setProgress(): void {}
+
+  async notify(): Promise<void> {}
+
+  async start(receiver: DocumentReceiver): Promise<void> {
+    window.addEventListener('dragover', (event) => {
+      event.preventDefault();
+      receiver.showDropping(true);
+    });
+    window.addEventListener('dragleave', () => receiver.showDropping(false));
+    window.addEventListener('drop', (event) => {
+      event.preventDefault();
+      receiver.showDropping(false);
+      const file = [...(event.dataTransfer?.files ?? [])].find((candidate) => hasPdfExtension(candidate.name));
+      if (file) void receiver.open(documentFromFile(file));
+    });
+  }
+
+  offerUpdates(): void {}
+}

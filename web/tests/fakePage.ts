@@ -1,0 +1,21 @@
+// The few parts of a page that the pipeline and the delivery drive: elements found by id, each a
+// plain record of the properties they set. The console stays quiet.
+
+type FakeElement = { textContent: string; hidden: boolean; disabled: boolean };
+
+export function fakeElements(): Map<string, FakeElement> {
+  const elements = new Map<string, FakeElement>();
+  const page = {
+    getElementById(id: string): FakeElement {
+      if (!elements.has(id)) elements.set(id, { textContent: '', hidden: false, disabled: false });
+      return elements.get(id) as FakeElement;
+    },
+  };
+  Object.assign(globalThis, { document: page });
+  console.log = () => undefined;
+  return elements;
+}
+
+export function statusText(elements: Map<string, FakeElement>): string {
+  return elements.get('status-info')?.textContent ?? '';
+}

@@ -1,0 +1,108 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { invoke } from '../src/bridge';
+import { DesktopHost, type Bridge } from '../src/desktopHost';
+import { HostCommandError, type DocumentChoice } from '../src/host';
+import { fakeCommands, type Answer } from './fakeCommands';
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+// A desktop bridge whose commands answer from the table; its event handlers are recorded.
+function fakeBridge(answers: Record<string, Answer>) {
+  const commands = fakeCommands(answers);
+  const events = new Map<string, (payload: unknown) => void>();
+  const bridge: Bridge = { invoke: commands.invoke, listen: (name, handler) => void events.set(name, handler) };
+  return { ...commands, bridge, events };
+}
+
+test('a failed bridge command is a HostCommandError with the command and the host text', async () => {
+  const rejections: [unknown, string][] = [
+    [new Error('no application is registered to print or open PDF files'), 'no application is registered to print or open PDF files'],
+    ['a plain text', 'a plain text'],
+  ];
+  for (const [rejection, message] of rejections) {
+    Object.assign(globalThis, { window: { webkit: { messageHandlers: { plicora: { postMessage: () => Promise.reject(rejection) } } } } });
+    await assert.rejects(invoke('print_file', { path: '/tmp/a.pdf' }), (error) => {
+      assert.ok(error instanceof HostCommandError);
+      assert.deepEqual([error.command, error.message, error.name], ['print_file', message, 'HostCommandError']);
+      return true;
+    });
+  }
+  Object.assign(globalThis, { window: undefined });
+});
+
+test('the desktop host keeps documents under handles and releases each once its last lease ends', async () => {
+  const fake = fakeBridge({
+    open_document: () => ({ handle: 1, pages: 6 }),
+    impose: () => ({ handle: 2, url: 'plicora://localhost/output/2.pdf', size: 900 }),
+    release: () => null,
+  });
+  const host = new DesktopHost(fake.bridge);
+  const choice = host.documentAt('/home/me/story.pdf');
+  assert.deepEqual([choice.name, choice.path], ['story.pdf', '/home/me/story.pdf']);
+  const source = await choice.load();
+  const output = await host.impose(source.value, { layout: 'nup', options: { cols: 2 } });
+  assert.deepEqual(output.value.previewSource(), { url: 'plicora://localhost/output/2.pdf', size: 900 });
+  assert.throws(() => source.value.previewSource(), { message: 'the host gave no address for the output' });
+  const shown = output.share();
+  output.release();
+  source.release();
+  shown.release();
+  await settle();
+  assert.deepEqual(fake.calls, [
+    ['open_document', { path: '/home/me/story.pdf' }],
+    ['impose', { source: 1, layout: 'nup', options: { cols: 2 } }],
+    ['release', { handle: 1 }],
+    ['release', { handle: 2 }],
+  ]);
+});
+
+test('the desktop host saves and prints through its dialogs', async () => {
+  const cases: [string | null, string | null, string[]][] = [
+    ['/home/me/out/story-booklet.pdf', 'story-booklet.pdf', ['save_dialog', 'export_output']],
+    [null, null, ['save_dialog']],
+    ['', null, ['save_dialog']],
+  ];
+  for (const [chosen, reported, commands] of cases) {
+    const fake = fakeBridge({ open_document: () => ({ handle: 4, pages: 2 }), save_dialog: () => chosen, export_output: () => null });
+    const host = new DesktopHost(fake.bridge);
+    const document = (await host.documentAt('/a.pdf').load()).value;
+    assert.equal(await host.saveOutput(document, 'a-booklet.pdf'), reported);
+    assert.deepEqual(fake.commands().slice(1), commands);
+  }
+  const fake = fakeBridge({
+    open_document: () => ({ handle: 4, pages: 2 }),
+    write_print_file: () => '/tmp/plicora/a-booklet.pdf',
+    print_file: () => null,
+  });
+  const host = new DesktopHost(fake.bridge);
+  assert.equal(await host.printOutput((await host.documentAt('/a.pdf').load()).value, 'a-booklet.pdf'), true);
+  assert.deepEqual(fake.calls.slice(1), [
+    ['write_print_file', { handle: 4, name: 'a-booklet.pdf' }],
+    ['print_file', { path: '/tmp/plicora/a-booklet.pdf' }],
+  ]);
+});
+
+test('the desktop host hands over the launch files, later starts and drops', async () => {
+  const fake = fakeBridge({ launch_files: () => ['/a.pdf', '/b.pdf'] });
+  const host = new DesktopHost(fake.bridge);
+  const opened: string[] = [];
+  const dropping: boolean[] = [];
+  await host.start({
+    open: async (choice: DocumentChoice) => void opened.push(choice.path ?? ''),
+    showDropping: (shown) => void dropping.push(shown),
+  });
+  fake.events.get('open-files')?.(['/c.pdf']);
+  fake.events.get('open-files')?.([]);
+  const drags: unknown[] = [
+    { type: 'enter', paths: ['/d.txt'] },
+    { type: 'over', paths: [] },
+    { type: 'drop', paths: ['/notes.txt', '/Flyer.PDF'] },
+    { type: 'leave', paths: [] },
+    null,
+  ];
+  for (const drag of drags) fake.events.get('drag-drop')?.(drag);
+  await settle();
+  assert.deepEqual(opened, ['/a.pdf', '/c.pdf', '/Flyer.PDF']);
+  assert.deepEqual(dropping, [true, true, false, false, false]);
+});
