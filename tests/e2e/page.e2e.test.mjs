@@ -76,6 +76,21 @@ async function saveDownload(page, click) {
   return { name: file.suggestedFilename(), saved, cleanup: () => rm(folder, { recursive: true, force: true }) };
 }
 
+// The first sheet's width and height in points, rounded to hundredths.
+function sheetSizeOf(file) {
+  const { pages, qpdf } = JSON.parse(execFileSync('qpdf', ['--json=2', '--json-key=pages', '--json-key=qpdf', file], { encoding: 'utf8' }));
+  const [left, bottom, right, top] = qpdf[1][`obj:${pages[0].object}`].value['/MediaBox'];
+  return [right - left, top - bottom].map((points) => Math.round(points * 100) / 100);
+}
+
+// Clicks Export and reads what was saved: its name, its page count and its sheet size.
+async function saveAndRead(page) {
+  const exported = await saveDownload(page, () => page.click('#export-btn'));
+  const result = { name: exported.name, pages: pageCountOf(exported.saved), sheet: sheetSizeOf(exported.saved) };
+  await exported.cleanup();
+  return result;
+}
+
 function pageCountOf(file) {
   execFileSync('qpdf', ['--check', file], { stdio: 'ignore' });
   return Number(execFileSync('qpdf', ['--show-npages', file], { encoding: 'utf8' }).trim());
@@ -227,18 +242,43 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await page.keyboard.press('ArrowLeft');
     await waitForText(page, 'sheet-label', 'Sheet 1 of 2');
 
-    await commitNumber(page, 'cols', '0');
-    await waitForText(page, 'status-info', /^Imposition failed: ./);
-    assert.equal(await page.isDisabled('#export-btn'), false);
-
-    // The name follows the settings of the moment; the bytes are the last good output.
-    const exported = await saveDownload(page, () => page.click('#export-btn'));
-    assert.equal(exported.name, 'story-0x2.pdf');
-    assert.equal(pageCountOf(exported.saved), 2);
-    await exported.cleanup();
-
     await page.click('#print-btn');
     await waitForText(page, 'status-info', 'Printing needs the desktop app.');
+
+    // The last good output stays on screen, but Export and Print deliver only what the settings make.
+    await commitNumber(page, 'cols', '0');
+    await waitForText(page, 'status-info', /^Imposition failed: ./);
+    const reason = (await textOf(page, 'status-info')).slice('Imposition failed: '.length);
+    assert.equal(await page.isDisabled('#export-btn'), false);
+    let downloads = 0;
+    page.on('download', () => downloads++);
+    for (const button of ['#export-btn', '#print-btn']) {
+      await page.evaluate(() => {
+        document.getElementById('status-info').textContent = '';
+      });
+      await page.click(button);
+      await waitForText(page, 'status-info', `Fix the settings first: ${reason}`);
+    }
+    assert.equal(downloads, 0);
+    await page.close();
+  });
+
+  test('exports what the settings on screen make, even when clicked before the regeneration', async () => {
+    const page = await openPage();
+    await openStory(page);
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    // A booklet sheet is the paper on its side: Letter gives 792 × 612, A3 1191 × 842.
+    assert.deepEqual((await saveAndRead(page)).sheet, [792, 612]);
+
+    await choose(page, 'paper', 'a3');
+    const a3 = await saveAndRead(page);
+    assert.deepEqual([a3.name, a3.sheet], ['story-booklet.pdf', [1191, 842]]);
+
+    await choose(page, 'format', 'nup');
+    await page.fill('#cols', '3');
+    await page.press('#cols', 'Tab');
+    const grid = await saveAndRead(page);
+    assert.deepEqual([grid.name, grid.pages], ['story-3x1.pdf', 2]);
     await page.close();
   });
 

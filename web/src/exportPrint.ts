@@ -1,26 +1,26 @@
-// Delivering the current output: Export saves it where the user chooses, Print hands a copy to the
-// system's print dialog. Both name the file after the document and the format, and hold the
-// output until the host is done with it.
-import type { EngineDocument, EngineHost } from './host';
-import type { Lease } from './lease';
-import { outputFileName } from './names';
-import type { DocumentPipeline } from './pipeline';
-import { currentSettings } from './settings';
+// Delivering the output: Export saves it where the user chooses, Print hands a copy to the
+// system's print dialog. Both act on the settings on screen: they wait for the opening and the
+// regeneration under way, refuse when the latest imposition failed, name the file after the
+// output they deliver and hold the output until the host is done with it.
+import type { EngineHost } from './host';
+import type { DocumentPipeline, MadeOutput } from './pipeline';
+import { printedStatus } from './printAdvice';
 import { reportFailure, setStatus } from './status';
 
+type Action = 'Export' | 'Print';
+
 export class OutputDelivery {
+  // The actions waiting or under way: a second click on one does nothing more.
+  private readonly acting = new Set<Action>();
+
   constructor(
     private readonly host: EngineHost,
     private readonly pipeline: DocumentPipeline,
   ) {}
 
-  outputFileName(): string {
-    return outputFileName(this.pipeline.documentName, currentSettings());
-  }
-
   exportOutput(): Promise<void> {
-    return this.deliver('Export failed', async (output) => {
-      const file = await this.host.saveOutput(output, this.outputFileName());
+    return this.deliver('Export', async (output) => {
+      const file = await this.host.saveOutput(output.lease.value, output.fileName);
       if (file === null) return;
       setStatus(`Exported ${file}`);
       void this.host.notify('Booklet exported', `${file} is ready to print.`);
@@ -28,22 +28,37 @@ export class OutputDelivery {
   }
 
   printOutput(): Promise<void> {
-    return this.deliver('Print failed', async (output) => {
-      const sent = await this.host.printOutput(output, this.outputFileName());
-      setStatus(sent ? 'Sent to the system print dialog. Choose two-sided, flip on short edge.' : 'Printing needs the desktop app.');
+    return this.deliver('Print', async (output) => {
+      const sent = await this.host.printOutput(output.lease.value, output.fileName);
+      setStatus(sent ? printedStatus(output.settings) : 'Printing needs the desktop app.');
     });
   }
 
-  // Runs `action` on the current output, if there is one, holding it until the action ends.
-  private async deliver(failure: string, action: (output: EngineDocument) => Promise<void>): Promise<void> {
-    const output: Lease<EngineDocument> | null = this.pipeline.holdOutput();
+  private async deliver(action: Action, deliverOutput: (output: MadeOutput) => Promise<void>): Promise<void> {
+    if (this.acting.has(action)) return;
+    this.acting.add(action);
+    try {
+      await this.pipeline.settled();
+      await this.deliverLatest(action, deliverOutput);
+    } finally {
+      this.acting.delete(action);
+    }
+  }
+
+  private async deliverLatest(action: Action, deliverOutput: (output: MadeOutput) => Promise<void>): Promise<void> {
+    const failure = this.pipeline.latestFailure;
+    if (failure !== null) {
+      reportFailure('Fix the settings first', failure.reason);
+      return;
+    }
+    const output = this.pipeline.holdOutput();
     if (output === null) return;
     try {
-      await action(output.value);
+      await deliverOutput(output);
     } catch (error) {
-      reportFailure(failure, error);
+      reportFailure(`${action} failed`, error);
     } finally {
-      output.release();
+      output.lease.release();
     }
   }
 }

@@ -5,10 +5,11 @@
 import { ui } from './elements';
 import type { DocumentChoice, EngineDocument, EngineHost } from './host';
 import type { Lease } from './lease';
+import { outputFileName } from './names';
 import { engineSteps, type EngineStep } from './options';
 import type { PreviewSource } from './outputReading';
 import { singleFlight, type SingleFlight, type Timers } from './scheduler';
-import { currentSettings } from './settings';
+import { currentSettings, type Settings } from './settings';
 import { reportFailure, setStatus } from './status';
 import { addRecent } from './storage';
 
@@ -17,6 +18,13 @@ export interface SheetPreview {
   // Opens an output and answers its sheet count; the previous one is shown until this succeeds.
   load(source: PreviewSource): Promise<number>;
   showCurrentSheet(): Promise<void>;
+}
+
+// An output with what it was made from: the file name that describes it and the settings.
+export interface MadeOutput {
+  lease: Lease<EngineDocument>;
+  fileName: string;
+  settings: Readonly<Settings>;
 }
 
 const REGENERATION_DELAY_MS = 200;
@@ -49,9 +57,12 @@ export async function imposeDocument(host: EngineHost, source: EngineDocument, s
 export class DocumentPipeline {
   private name: string | null = null;
   private source: Lease<EngineDocument> | null = null;
-  private output: Lease<EngineDocument> | null = null;
+  private output: MadeOutput | null = null;
   // The output the preview reads from, which may still be the one before `output`.
   private previewed: Lease<EngineDocument> | null = null;
+  // Why the latest imposition failed; null after a success and for a new document.
+  private failure: { reason: unknown } | null = null;
+  private readonly openings = new Set<Promise<void>>();
   private readonly regeneration: SingleFlight;
 
   constructor(
@@ -72,8 +83,20 @@ export class DocumentPipeline {
   }
 
   // A lease of its own on the current output, for a user that needs it beyond this moment.
-  holdOutput(): Lease<EngineDocument> | null {
-    return this.output?.share() ?? null;
+  holdOutput(): MadeOutput | null {
+    return this.output === null ? null : { ...this.output, lease: this.output.lease.share() };
+  }
+
+  get latestFailure(): { reason: unknown } | null {
+    return this.failure;
+  }
+
+  // Resolves once no document is being opened and no regeneration is asked for or under way:
+  // the output and the failure then match the document and the settings on screen.
+  async settled(): Promise<void> {
+    while (this.openings.size > 0 || !this.regeneration.isIdle()) {
+      await Promise.all([...this.openings, this.regeneration.idle()]);
+    }
   }
 
   scheduleRegeneration(): void {
@@ -84,8 +107,17 @@ export class DocumentPipeline {
     return this.regeneration.run();
   }
 
-  // Reads and counts the chosen document; when that fails, the open document stays as it was.
-  async open(choice: DocumentChoice): Promise<void> {
+  // Reads and counts the chosen document, then makes its output; when reading fails, the open
+  // document stays as it was.
+  open(choice: DocumentChoice): Promise<void> {
+    const opening = this.openAndGenerate(choice);
+    this.openings.add(opening);
+    const ended = () => void this.openings.delete(opening);
+    opening.then(ended, ended);
+    return opening;
+  }
+
+  private async openAndGenerate(choice: DocumentChoice): Promise<void> {
     try {
       const source = await choice.load();
       this.makeCurrent(choice.name, source);
@@ -116,10 +148,11 @@ export class DocumentPipeline {
   // previous source until it ends.
   private makeCurrent(name: string, source: Lease<EngineDocument>): void {
     this.source?.release();
-    this.output?.release();
+    this.output?.lease.release();
     this.name = name;
     this.source = source;
     this.output = null;
+    this.failure = null;
   }
 
   // One generation. A failure keeps the previous output; the result is stored even when the
@@ -128,9 +161,7 @@ export class DocumentPipeline {
     const source = (this.source as Lease<EngineDocument>).share();
     this.host.setProgress('indeterminate');
     try {
-      const output = await imposeDocument(this.host, source.value, engineSteps(currentSettings()));
-      this.output?.release();
-      this.output = output;
+      const output = await this.imposeWithCurrentSettings(source.value);
       const sheets = await this.showInPreview(output);
       ui.dropHint.hidden = true;
       ui.preview.hidden = false;
@@ -143,6 +174,23 @@ export class DocumentPipeline {
       this.updateActionButtons();
       source.release();
     }
+  }
+
+  // Makes and keeps the output of the settings of this moment, or keeps why it failed.
+  private async imposeWithCurrentSettings(source: EngineDocument): Promise<Lease<EngineDocument>> {
+    const settings = currentSettings();
+    const fileName = outputFileName(this.name, settings);
+    let lease: Lease<EngineDocument>;
+    try {
+      lease = await imposeDocument(this.host, source, engineSteps(settings));
+    } catch (error) {
+      this.failure = { reason: error };
+      throw error;
+    }
+    this.output?.lease.release();
+    this.output = { lease, fileName, settings };
+    this.failure = null;
+    return lease;
   }
 
   // The preview holds the output it reads from until it reads from another.

@@ -16,6 +16,10 @@ export interface SingleFlight {
   schedule(): void;
   // Runs now, or marks a follow-up when a run is under way. Resolves when this call's part is done.
   run(): Promise<void>;
+  // Whether no run is asked for, under way or to follow.
+  isIdle(): boolean;
+  // Resolves once it is idle.
+  idle(): Promise<void>;
 }
 
 // `ready` says whether there is anything to run for; `job` reports its own failures.
@@ -28,6 +32,20 @@ export function singleFlight(
   let timer: unknown;
   let busy = false;
   let pending = false;
+  let waiters: (() => void)[] = [];
+
+  const isIdle = () => timer === undefined && !busy && !pending;
+
+  function wakeWaitersWhenIdle(): void {
+    if (!isIdle()) return;
+    const woken = waiters;
+    waiters = [];
+    for (const wake of woken) wake();
+  }
+
+  function idle(): Promise<void> {
+    return isIdle() ? Promise.resolve() : new Promise((resolve) => waiters.push(resolve));
+  }
 
   function schedule(): void {
     if (timer !== undefined) timers.clear(timer);
@@ -38,7 +56,10 @@ export function singleFlight(
   }
 
   async function run(): Promise<void> {
-    if (!ready()) return;
+    if (!ready()) {
+      wakeWaitersWhenIdle();
+      return;
+    }
     if (busy) {
       pending = true;
       return;
@@ -52,8 +73,9 @@ export function singleFlight(
         pending = false;
         schedule();
       }
+      wakeWaitersWhenIdle();
     }
   }
 
-  return { schedule, run };
+  return { schedule, run, isIdle, idle };
 }

@@ -1,5 +1,5 @@
 // The few parts of a page that the pipeline and the delivery drive: elements found by id, each a
-// plain record of the properties they set. The console stays quiet.
+// plain record of the properties they set. The console stays quiet: the status is checked instead.
 
 type FakeElement = { textContent: string; hidden: boolean; disabled: boolean };
 
@@ -13,6 +13,7 @@ export function fakeElements(): Map<string, FakeElement> {
   };
   Object.assign(globalThis, { document: page });
   console.log = () => undefined;
+  console.error = () => undefined;
   return elements;
 }
 

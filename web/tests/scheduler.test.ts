@@ -82,3 +82,27 @@ test('nothing runs while there is nothing to run for', async () => {
   await flight.run();
   assert.equal(work.runs(), 0);
 });
+
+test('idle waits for the debounce, the run and its follow-up', async () => {
+  const clock = fakeClock();
+  const work = controlledJob();
+  const flight = singleFlight(work.job, () => true, 200, clock.timers);
+  let idled = 0;
+  const watch = () => void flight.idle().then(() => idled++);
+  assert.equal(flight.isIdle(), true);
+  flight.schedule();
+  watch();
+  clock.advance(200);
+  flight.schedule();
+  await settle();
+  assert.equal(idled, 0);
+
+  work.finish();
+  await settle();
+  clock.advance(200);
+  await settle();
+  assert.deepEqual([work.runs(), idled, flight.isIdle()], [2, 0, false]);
+  work.finish();
+  await settle();
+  assert.deepEqual([idled, flight.isIdle()], [1, true]);
+});

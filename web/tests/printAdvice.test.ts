@@ -1,0 +1,36 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { duplexEdge, printedStatus } from '../src/printAdvice';
+import { defaultSettings } from '../src/settings';
+
+test('the duplex edge follows the sheet orientation and the flipped backs', () => {
+  const cases: [boolean, boolean, string][] = [
+    // landscape, flipBacks, edge
+    [false, false, 'short'],
+    [false, true, 'long'],
+    [true, false, 'long'],
+    [true, true, 'short'],
+  ];
+  for (const [landscape, flipBacks, edge] of cases) {
+    assert.equal(duplexEdge({ landscape, flipBacks }), edge, `landscape ${landscape}, flipBacks ${flipBacks}`);
+  }
+});
+
+test('after printing, the status says how to print each format', () => {
+  const twoSided = (edge: string) => `Sent to the system print dialog. Choose two-sided, flip on ${edge} edge.`;
+  const manual =
+    'Sent to the system print dialog. Print one-sided: the fronts come first; then turn the printed stack over, put it back in the tray and print the backs.';
+  const cases: [Partial<ReturnType<typeof defaultSettings>>, string][] = [
+    [{ format: 'booklet' }, twoSided('short')],
+    [{ format: 'booklet', landscape: true }, twoSided('long')],
+    [{ format: 'booklet', flipBacks: true }, twoSided('long')],
+    [{ format: 'mini' }, twoSided('short')],
+    [{ format: 'mini', landscape: true, flipBacks: true }, twoSided('short')],
+    [{ format: 'booklet', manualDuplex: true }, manual],
+    [{ format: 'mini', manualDuplex: true, flipBacks: true }, manual],
+    [{ format: 'nup', manualDuplex: true }, 'Sent to the system print dialog.'],
+    [{ format: 'numbers' }, 'Sent to the system print dialog.'],
+    [{ format: 'crop', landscape: true }, 'Sent to the system print dialog.'],
+  ];
+  for (const [changes, status] of cases) assert.equal(printedStatus({ ...defaultSettings(), ...changes }), status, JSON.stringify(changes));
+});
