@@ -25,10 +25,6 @@ export class Lease<T> {
     return this.thing;
   }
 
-  get isHeld(): boolean {
-    return this.held;
-  }
-
   // Another lease on the same thing, for another user.
   share(): Lease<T> {
     if (!this.held) throw new Error('a released lease was shared');

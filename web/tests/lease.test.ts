@@ -17,7 +17,7 @@ test('a thing is freed once, when the last of its leases is released', () => {
   for (const [lease, freed] of steps) {
     lease.release();
     assert.equal(frees, freed);
-    assert.equal(lease.isHeld, false);
+    assert.throws(() => lease.value, { message: 'a released lease was used' });
   }
 });
 
