@@ -1,9 +1,10 @@
 // What the page's end-to-end tests need: the real `plicora --serve`, Debian's Chromium driven
 // with a fresh profile, and small PDFs made on the spot.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
+import assert from 'node:assert/strict';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -89,4 +90,63 @@ export function makePdf(pageCount) {
   }
   objects[1] = `<< /Type /Pages /Kids [${kids.join(' ')}] /Count ${pageCount} >>`;
   return Buffer.from(pdfText(objects), 'latin1');
+}
+
+// The accessibility rules' violations of impact "serious" or "critical" on the page as it stands,
+// each as "rule: the elements it names". The rules run in the page through the debugging protocol,
+// which the page's content security policy does not govern.
+export async function seriousViolations(page) {
+  const loaded = await page.evaluate(() => typeof window.axe === 'object');
+  if (!loaded) await page.evaluate(readFileSync(requireModule.resolve('axe-core/axe.min.js'), 'utf8'));
+  const violations = await page.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] })).violations);
+  return violations
+    .filter((violation) => violation.impact === 'serious' || violation.impact === 'critical')
+    .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
+// A new tab on the served page, once the page reports that it is ready; `initScript` runs in the
+// page before the page's own scripts.
+export async function openPage(context, url, initScript) {
+  const page = await context.newPage();
+  if (initScript) await page.addInitScript(initScript);
+  const ready = page.waitForEvent('console', (message) => message.text() === 'plicora: ready');
+  await page.goto(url);
+  await ready;
+  return page;
+}
+
+export async function textOf(page, id) {
+  return page.evaluate((elementId) => document.getElementById(elementId).textContent, id);
+}
+
+// Waits until the element's text equals a string or matches a pattern.
+export async function waitForText(page, id, expected) {
+  const matches = typeof expected === 'string' ? (text) => text === expected : (text) => expected.test(text);
+  try {
+    await page.waitForFunction(
+      ([elementId, wanted, isPattern]) => {
+        const text = document.getElementById(elementId).textContent;
+        return isPattern ? new RegExp(wanted).test(text) : text === wanted;
+      },
+      [id, typeof expected === 'string' ? expected : expected.source, typeof expected !== 'string'],
+      { timeout: 20000 },
+    );
+  } catch {
+    const actual = await textOf(page, id);
+    assert.ok(matches(actual), `#${id} reads "${actual}", expected ${expected}`);
+  }
+}
+
+// Opens a made PDF through the Open button's file picker, or through `open` (a key press, say).
+export async function openMadePdf(page, name, pageCount, open = () => page.click('#open-btn')) {
+  const chooser = page.waitForEvent('filechooser');
+  await open();
+  await (await chooser).setFiles({ name, mimeType: 'application/pdf', buffer: makePdf(pageCount) });
+  await waitForText(page, 'status-file', `${name} — ${pageCount} pages`);
+}
+
+// Types a number into a field and leaves it, which commits the value.
+export async function commitNumber(page, id, value) {
+  await page.fill(`#${id}`, value);
+  await page.press(`#${id}`, 'Tab');
 }

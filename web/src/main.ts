@@ -6,6 +6,7 @@ import { bridgeExists, invoke, listen, logLine } from './bridge';
 import { DesktopHost } from './desktopHost';
 import { ui } from './elements';
 import { OutputDelivery } from './exportPrint';
+import { installHelp } from './help';
 import type { EngineHost } from './host';
 import { wireMenus } from './menus';
 import { DocumentPipeline } from './pipeline';
@@ -56,6 +57,7 @@ async function start(): Promise<void> {
   const scheduleRegeneration = () => pipeline.scheduleRegeneration();
   bindControls(scheduleRegeneration);
   refreshControls();
+  installHelp();
   wireButtonsAndKeys(pipeline, new OutputDelivery(host, pipeline));
   wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: scheduleRegeneration });
   watchStageSize(pipeline);

@@ -152,6 +152,8 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
 }
 
 export async function showCurrentSheet(): Promise<void> {
-  ui.sheetLabel.textContent = `Sheet ${currentSheet()} of ${sheetCount()}`;
+  const label = `Sheet ${currentSheet()} of ${sheetCount()}`;
+  ui.sheetLabel.textContent = label;
+  ui.previewCanvas.setAttribute('aria-label', label);
   await renderSheet(ui.previewCanvas, ui.stage);
 }

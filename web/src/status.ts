@@ -13,13 +13,21 @@ export function reasonText(error: unknown): string {
   return String(error);
 }
 
-export function setStatus(text: string): void {
-  ui.statusInfo.textContent = text;
+// A failure stands out in the theme's error colour and is announced at once; any other message
+// returns the field to its normal look and is announced when the reader is idle.
+export type StatusKind = 'info' | 'error';
+
+export function setStatus(text: string, kind: StatusKind = 'info'): void {
+  const field = ui.statusInfo;
+  field.classList.toggle('is-error', kind === 'error');
+  field.setAttribute('role', kind === 'error' ? 'alert' : 'status');
+  field.setAttribute('aria-live', kind === 'error' ? 'assertive' : 'polite');
+  field.textContent = text;
   logLine(`plicora: status ${text}`);
 }
 
 // A user action's failure: written to the console, shown as "<prefix>: <reason>".
 export function reportFailure(prefix: string, error: unknown): void {
   console.error(`plicora: ${prefix}`, error);
-  setStatus(`${prefix}: ${reasonText(error)}`);
+  setStatus(`${prefix}: ${reasonText(error)}`, 'error');
 }

@@ -1,0 +1,253 @@
+// The page for keyboard and screen-reader users, in headless Chromium against `plicora --serve`:
+// the accessibility rules in every main state and both themes, the look and announcement of
+// failures, and the settings' explanations.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import {
+  chromiumMissing,
+  commitNumber,
+  launchBrowser,
+  openMadePdf,
+  openPage,
+  seriousViolations,
+  startServer,
+  textOf,
+  waitForText,
+} from './harness.mjs';
+
+let server;
+let browser;
+
+// A desktop shell for the page, answering the commands of the update check: an update is offered,
+// the user accepts it, and its download never ends.
+function updatingShell() {
+  const answers = { launch_files: [], check_update: { rid: 1, version: '9.0.0', currentVersion: '2.1.1' }, message_dialog: true };
+  window.webkit = {
+    messageHandlers: {
+      plicora: {
+        postMessage: ({ command }) => {
+          if (command === 'download_and_install') return new Promise(() => undefined);
+          return Promise.resolve(answers[command] ?? null);
+        },
+      },
+    },
+  };
+}
+
+async function openStory(page, format = 'booklet') {
+  await openMadePdf(page, 'story.pdf', 6);
+  await waitForText(page, 'status-info', /→/);
+  if (format === 'booklet') return;
+  const before = await textOf(page, 'status-info');
+  await page.selectOption('#format', format);
+  await page.waitForFunction((text) => document.getElementById('status-info').textContent !== text, before);
+}
+
+async function savePreset(page, name) {
+  await page.fill('#preset-name', name);
+  await page.click('#preset-save');
+}
+
+// Each main state of the window: how to reach it from a freshly loaded page.
+const states = [
+  ['the empty window', async () => {}],
+  ['a booklet with a document', (page) => openStory(page)],
+  ['an N-up grid', (page) => openStory(page, 'nup')],
+  ['page numbers', (page) => openStory(page, 'numbers')],
+  ['crop', (page) => openStory(page, 'crop')],
+  [
+    'a failed imposition',
+    async (page) => {
+      await openStory(page, 'nup');
+      await commitNumber(page, 'cols', '0');
+      await waitForText(page, 'status-info', /^Imposition failed: /);
+    },
+  ],
+  ['the recent files menu', (page) => page.click('#recent-btn')],
+  [
+    'the presets menu',
+    async (page) => {
+      await savePreset(page, 'Tight');
+      await page.click('#preset-btn');
+    },
+  ],
+  [
+    'the update dialog',
+    (page) => waitForText(page, 'status-info', 'Downloading update 9.0.0…'),
+    updatingShell,
+  ],
+  [
+    'the narrow layout',
+    async (page) => {
+      await page.setViewportSize({ width: 600, height: 800 });
+      await openStory(page);
+    },
+  ],
+];
+
+describe('the page for keyboard and screen-reader users', { skip: chromiumMissing }, () => {
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+  });
+
+  test('names every control, the sheet navigator and the preview for assistive technology', async () => {
+    const page = await openPage(browser.context, server.url);
+    await openStory(page);
+    const named = [
+      ['slider', 'Creep'],
+      ['slider', 'Gutter'],
+      ['button', 'Previous sheet'],
+      ['button', 'Next sheet'],
+      ['img', 'Sheet 1 of 4'],
+    ];
+    for (const [role, name] of named) assert.equal(await page.getByRole(role, { name, exact: true }).count(), 1, `${role} "${name}"`);
+    await page.keyboard.press('ArrowRight');
+    await page.getByRole('img', { name: 'Sheet 2 of 4', exact: true }).waitFor();
+    await page.selectOption('#format', 'nup');
+    await page.selectOption('#scale-mode', 'custom');
+    for (const name of ['Scale %', 'Cell border']) assert.equal(await page.getByRole('slider', { name, exact: true }).count(), 1, name);
+    await page.selectOption('#format', 'crop');
+    assert.equal(await page.getByRole('slider', { name: 'Margin to remove', exact: true }).count(), 1);
+    assert.deepEqual([await page.getAttribute('#status-info', 'role'), await page.getAttribute('#status-info', 'aria-live')], ['status', 'polite']);
+    await page.close();
+  });
+
+  test('walks both menus by keyboard', async () => {
+    const page = await openPage(browser.context, server.url);
+    const focused = () => page.evaluate(() => {
+      const element = document.activeElement;
+      return [element.getAttribute('role'), element.getAttribute('aria-label') ?? element.textContent];
+    });
+    const menuState = (id) => page.evaluate((menuId) => {
+      const menu = document.getElementById(menuId);
+      return [menu.getAttribute('role'), menu.hidden, document.querySelector(`[aria-controls="${menuId}"]`).getAttribute('aria-expanded')];
+    }, id);
+
+    // The recent files menu holds one inert line; Enter on it closes the menu like a click does.
+    await page.focus('#recent-btn');
+    assert.equal(await page.getAttribute('#recent-btn', 'aria-haspopup'), 'menu');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await menuState('recent-menu'), ['menu', false, 'true']);
+    assert.deepEqual(await focused(), ['menuitem', 'No recent files']);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-disabled')), 'true');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await menuState('recent-menu'), ['menu', true, 'false']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'recent-btn');
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await focused(), ['menuitem', 'No recent files']);
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await menuState('recent-menu'), ['menu', true, 'false']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'recent-btn');
+
+    for (const [name, format] of [['Wide', 'nup'], ['Cut', 'crop']]) {
+      await page.selectOption('#format', format);
+      await savePreset(page, name);
+    }
+    await page.selectOption('#format', 'booklet');
+    // Each preset is two lines: its name, then its delete button.
+    const walk = [
+      ['Space', 'Wide'],
+      ['ArrowDown', 'Delete preset Wide'],
+      ['ArrowDown', 'Cut'],
+      ['End', 'Delete preset Cut'],
+      ['ArrowDown', 'Wide'],
+      ['ArrowUp', 'Delete preset Cut'],
+      ['Home', 'Wide'],
+      ['ArrowUp', 'Delete preset Cut'],
+    ];
+    await page.focus('#preset-btn');
+    for (const [key, name] of walk) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await focused(), ['menuitem', name], `after ${key}`);
+    }
+    // Deleting keeps the menu open with the focus in it.
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await menuState('preset-menu'), ['menu', false, 'true']);
+    assert.deepEqual(await focused(), ['menuitem', 'Delete preset Wide']);
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await menuState('preset-menu'), ['menu', true, 'false']);
+    assert.equal(await page.inputValue('#format'), 'nup');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-btn');
+
+    // Tab closes the menu and leaves the focus on its button; the sheet keys still work in it.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await menuState('preset-menu'), ['menu', true, 'false']);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-btn');
+    await page.close();
+  });
+
+  test('shows a failure in the error colour with a mark, announces it, and looks normal again after a success', async () => {
+    const page = await openPage(browser.context, server.url);
+    const look = () => page.evaluate(() => {
+      const field = document.getElementById('status-info');
+      const theme = getComputedStyle(document.documentElement);
+      // The theme's colours as the browser writes computed colours.
+      const probe = document.createElement('span');
+      document.body.append(probe);
+      const colour = (name) => {
+        probe.style.color = theme.getPropertyValue(name);
+        return getComputedStyle(probe).color;
+      };
+      const mark = getComputedStyle(field, '::before');
+      const state = {
+        role: field.getAttribute('role'),
+        live: field.getAttribute('aria-live'),
+        text: colour('--err') === getComputedStyle(field).color ? 'error colour' : colour('--muted') === getComputedStyle(field).color ? 'muted' : 'other',
+        mark: mark.content === 'none' ? 'none' : mark.backgroundColor === colour('--err') ? 'error colour' : 'other',
+      };
+      probe.remove();
+      return state;
+    });
+    const normal = { role: 'status', live: 'polite', text: 'muted', mark: 'none' };
+    const failed = { role: 'alert', live: 'assertive', text: 'error colour', mark: 'error colour' };
+
+    await openStory(page, 'nup');
+    assert.deepEqual(await look(), normal);
+    for (const colorScheme of ['light', 'dark']) {
+      await page.emulateMedia({ colorScheme });
+      await commitNumber(page, 'cols', '0');
+      await waitForText(page, 'status-info', /^Imposition failed: ./);
+      assert.deepEqual(await look(), failed, colorScheme);
+      await commitNumber(page, 'cols', '2');
+      await waitForText(page, 'status-info', '6 pages → 3 sheet faces');
+      assert.deepEqual(await look(), normal, colorScheme);
+    }
+    await page.close();
+  });
+
+  test('explains each setting in its tooltip and its description', async () => {
+    const page = await openPage(browser.context, server.url);
+    const explained = await page.evaluate(() =>
+      [...document.querySelectorAll('.inspector select, .inspector input')].map((element) => {
+        const description = document.getElementById(element.getAttribute('aria-describedby') ?? '');
+        return [element.id, element.title !== '' && description?.textContent === element.title && element.closest('label')?.title !== ''];
+      }),
+    );
+    assert.deepEqual(explained.filter(([, ok]) => !ok), []);
+    assert.equal(
+      await page.getAttribute('#creep', 'title'),
+      'Moves pages on inner sheets toward the fold, by this much per sheet, so the outer edges line up after folding and trimming.',
+    );
+    await page.close();
+  });
+
+  for (const [name, reach, shell] of states) {
+    test(`has no serious or critical accessibility faults: ${name}, light and dark`, async () => {
+      const page = await openPage(browser.context, server.url, shell);
+      await reach(page);
+      for (const colorScheme of ['light', 'dark']) {
+        await page.emulateMedia({ colorScheme });
+        assert.deepEqual(await seriousViolations(page), [], `${name}, ${colorScheme} theme`);
+      }
+      await page.close();
+    });
+  }
+});

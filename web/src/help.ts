@@ -1,0 +1,103 @@
+// Plain-language help: what each setting does, for someone who has never folded a booklet. Each
+// text is its control's tooltip and, through a hidden copy, its description for screen readers.
+
+const ONE_POINT = '72 points make an inch, about 25 mm';
+
+export const controlHelp: Readonly<Record<string, string>> = {
+  'format': [
+    'What to make from your PDF:',
+    'Booklet: sheets printed on both sides, folded once down the middle and stapled along the fold.',
+    'Mini-booklet: eight small pages on one sheet, folded twice.',
+    'N-up grid: several pages side by side on each sheet.',
+    'Page numbers only: your document with numbers added to its pages.',
+    'Crop margins: your document with a strip cut from every edge.',
+  ].join('\n'),
+  'paper': 'The paper you will print on: every sheet of the result has this size.',
+  'landscape':
+    'Turns the sheet, never your pages. A booklet or mini-booklet sheet normally lies wide; ticked, it stands tall. ' +
+    'An N-up sheet normally stands tall; ticked, it lies wide. The pages are scaled to fit either way.',
+  'binding':
+    'The side the finished booklet opens from. Left for languages read left to right; ' +
+    'right for right-to-left languages such as Arabic or Hebrew.',
+  'signature':
+    'A thick booklet folds badly as one stack. This splits it into groups of sheets (signatures) of this many pages: ' +
+    'each group is folded on its own and the groups are stacked in order, as in a sewn book.',
+  'creep':
+    'Moves pages on inner sheets toward the fold, by this much per sheet, so the outer edges line up after folding and trimming.',
+  'gutter': 'Extra space at the fold, between the two pages of a sheet.',
+  'flip-backs': 'Turns every back face by 180° for printers that can only flip on the long edge.',
+  'manual-duplex': 'For printers without two-sided printing: all fronts first, then the backs in reverse order.',
+  'prepend-blank':
+    'Puts an empty page in front of your first page: the booklet gets a blank cover, ' +
+    'and pages that were on the left move to the right.',
+  'cols': 'How many pages stand side by side on each sheet.',
+  'rows': 'How many rows of pages each sheet holds.',
+  'direction':
+    'The order in which your pages fill a sheet: along the top row and then the rows below, as you read, ' +
+    'or down the first column and then the columns to its right.',
+  'scale-mode': [
+    'How big each page is drawn in its place on the sheet:',
+    'Fit: as large as it can be while the whole page shows.',
+    'Fit width: as wide as its place; a tall page may reach beyond it.',
+    'Actual size: not made smaller or larger; a big page may cover its neighbours.',
+    'Custom…: the percentage you choose below.',
+  ].join('\n'),
+  'scale-percent': 'The size of each page, as a percentage of its own size: 100% is its real size.',
+  'cell-border': `Draws a grey frame of this thickness around each page on the sheet; 0 draws none (${ONE_POINT}).`,
+  'pn-position': [
+    'Where the number goes on each page:',
+    'Outer: on the outside edge, away from the spine (right on right-hand pages, left on left-hand pages).',
+    'Inner: on the edge next to the spine.',
+    'The first page counts as a right-hand page.',
+  ].join('\n'),
+  'pn-start': 'The number printed on the first numbered page.',
+  'pn-skip': 'How many pages at the start get no number, such as a cover or a title page.',
+  'pn-size': `The size of the numbers' type, in points (${ONE_POINT}; book text is about 10).`,
+  'pn-margin': `How far the number stays from the edge of the page, in points (${ONE_POINT}).`,
+  'pn-format':
+    'The text printed on each page: {n} becomes the page number and {total} the count of numbered pages, ' +
+    'so “{n} of {total}” prints “3 of 12”.',
+  'crop-marks': 'Draws short lines at the corners of each sheet that show where its edges are, as a guide for cutting.',
+  'mirror':
+    'Prints every sheet as its mirror image, for film or printing plates made from the back. Leave it off for paper.',
+  'source-box': [
+    'Which part of each page is placed on the sheet:',
+    'Media box: the whole page as stored in the file.',
+    'Crop box: the part a PDF viewer shows.',
+    'Trim box: the finished page after cutting.',
+    'Bleed box: the finished page with the extra print that runs past the cut.',
+    'Art box: the part that holds the page\'s content.',
+  ].join('\n'),
+  'chain-numbers':
+    'Adds page numbers to your pages first, as set for the Page numbers format, and then makes the booklet from them.',
+  'crop-margin': `How much to cut from every edge of every page, in points (${ONE_POINT}; 18 points are about 6 mm).`,
+  'preset-name': 'A name for the current settings, to bring them all back later from the Presets menu.',
+  'preset-save': 'Keeps the current settings under the name typed beside this button.',
+  'recent-btn': 'The documents you opened lately.',
+  'preset-btn': 'Settings you saved under a name, to use again or delete.',
+};
+
+function elementById(id: string): HTMLElement {
+  const element = document.getElementById(id);
+  if (!element) throw new Error(`the page has no element "${id}"`);
+  return element;
+}
+
+// The tooltip shows over the whole field (its label text too); the description is read with the
+// control itself.
+export function installHelp(): void {
+  const descriptions = document.createElement('div');
+  descriptions.hidden = true;
+  for (const [id, text] of Object.entries(controlHelp)) {
+    const element = elementById(id);
+    const description = document.createElement('span');
+    description.id = `${id}-help`;
+    description.textContent = text;
+    descriptions.append(description);
+    element.title = text;
+    element.setAttribute('aria-describedby', description.id);
+    const field = element.closest('label');
+    if (field) field.title = text;
+  }
+  document.body.append(descriptions);
+}
