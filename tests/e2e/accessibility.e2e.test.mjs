@@ -18,21 +18,30 @@ import {
 let server;
 let browser;
 
-// A desktop shell for the page, answering the commands of the update check: an update is offered,
-// the user accepts it, and its download never ends.
-function updatingShell() {
-  const answers = { launch_files: [], check_update: { rid: 1, version: '9.0.0', currentVersion: '2.1.1' }, message_dialog: true };
+// A desktop shell for the page: it records every command in `window.sentCommands` and answers
+// from `answers` (null for the others); an answer "never" never comes.
+function desktopShell(answers) {
+  window.sentCommands = [];
   window.webkit = {
     messageHandlers: {
       plicora: {
         postMessage: ({ command }) => {
-          if (command === 'download_and_install') return new Promise(() => undefined);
+          window.sentCommands.push(command);
+          if (answers[command] === 'never') return new Promise(() => undefined);
           return Promise.resolve(answers[command] ?? null);
         },
       },
     },
   };
 }
+
+// An update is offered, the user accepts it, and its download never ends.
+const updating = {
+  launch_files: [],
+  check_update: { rid: 1, version: '9.0.0', currentVersion: '2.1.1' },
+  message_dialog: true,
+  download_and_install: 'never',
+};
 
 async function openStory(page, format = 'booklet') {
   await openMadePdf(page, 'story.pdf', 6);
@@ -74,8 +83,9 @@ const states = [
   [
     'the update dialog',
     (page) => waitForText(page, 'status-info', 'Downloading update 9.0.0…'),
-    updatingShell,
+    [desktopShell, updating],
   ],
+  ['the help panel', (page) => page.keyboard.press('F1')],
   [
     'the narrow layout',
     async (page) => {
@@ -239,9 +249,73 @@ describe('the page for keyboard and screen-reader users', { skip: chromiumMissin
     await page.close();
   });
 
-  for (const [name, reach, shell] of states) {
+  test('offers every action and every sheet by key, and names the keys in the tooltips and the help panel', async () => {
+    const page = await openPage(browser.context, server.url);
+    const titles = await page.evaluate(() =>
+      ['open-btn', 'export-btn', 'print-btn', 'prev-sheet', 'next-sheet'].map((id) => document.getElementById(id).title),
+    );
+    assert.deepEqual(titles, ['Open PDF… (Ctrl+O)', 'Export PDF… (Ctrl+E)', 'Print… (Ctrl+P)', 'Previous sheet (← or Page Up)', 'Next sheet (→ or Page Down)']);
+
+    // Export and Print do nothing before there is an output, as their buttons do.
+    await page.keyboard.press('Control+e');
+    await page.keyboard.press('Control+p');
+    assert.equal(await textOf(page, 'status-info'), '');
+    await openMadePdf(page, 'story.pdf', 6, () => page.keyboard.press('Control+o'));
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+
+    const sheetKeys = [['End', 4], ['PageUp', 3], ['Home', 1], ['PageDown', 2], ['ArrowRight', 3], ['ArrowLeft', 2]];
+    for (const [key, sheet] of sheetKeys) {
+      await page.keyboard.press(key);
+      await waitForText(page, 'sheet-label', `Sheet ${sheet} of 4`);
+    }
+    // In a text field Home and End move the caret; the arrows still page.
+    await page.fill('#preset-name', 'abc');
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowRight');
+    await waitForText(page, 'sheet-label', 'Sheet 3 of 4');
+    assert.equal(await page.evaluate(() => document.getElementById('preset-name').selectionStart), 3);
+
+    const download = page.waitForEvent('download');
+    await page.keyboard.press('Control+e');
+    assert.equal((await download).suggestedFilename(), 'story-booklet.pdf');
+    await page.keyboard.press('Control+p');
+    await waitForText(page, 'status-info', 'Printing needs the desktop app.');
+
+    await page.keyboard.press('F1');
+    const help = () => page.evaluate(() => [
+      document.getElementById('help-panel').open,
+      [...document.querySelectorAll('#help-keys > div')].map((row) => `${row.firstChild.textContent}: ${row.lastChild.textContent}`),
+    ]);
+    assert.deepEqual(await help(), [true, [
+      'Ctrl+O: Open a PDF',
+      'Ctrl+E: Export the imposed PDF',
+      'Ctrl+P: Print it',
+      'Ctrl+Q: Quit Plicora (desktop program)',
+      '← or Page Up: Previous sheet',
+      '→ or Page Down: Next sheet',
+      'Home: First sheet',
+      'End: Last sheet',
+      'F1: Show or hide this help',
+    ]]);
+    await page.keyboard.press('Escape');
+    assert.equal((await help())[0], false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-name');
+    await page.keyboard.press('F1');
+    await page.keyboard.press('F1');
+    assert.equal((await help())[0], false);
+    await page.close();
+  });
+
+  test('asks the desktop program to quit on Ctrl+Q', async () => {
+    const page = await openPage(browser.context, server.url, desktopShell, { launch_files: [] });
+    await page.keyboard.press('Control+q');
+    assert.ok((await page.evaluate(() => window.sentCommands)).includes('quit'));
+    await page.close();
+  });
+
+  for (const [name, reach, shell = []] of states) {
     test(`has no serious or critical accessibility faults: ${name}, light and dark`, async () => {
-      const page = await openPage(browser.context, server.url, shell);
+      const page = await openPage(browser.context, server.url, ...shell);
       await reach(page);
       for (const colorScheme of ['light', 'dark']) {
         await page.emulateMedia({ colorScheme });

@@ -105,10 +105,10 @@ export async function seriousViolations(page) {
 }
 
 // A new tab on the served page, once the page reports that it is ready; `initScript` runs in the
-// page before the page's own scripts.
-export async function openPage(context, url, initScript) {
+// page before the page's own scripts, given `initArgument`.
+export async function openPage(context, url, initScript, initArgument) {
   const page = await context.newPage();
-  if (initScript) await page.addInitScript(initScript);
+  if (initScript) await page.addInitScript(initScript, initArgument);
   const ready = page.waitForEvent('console', (message) => message.text() === 'plicora: ready');
   await page.goto(url);
   await ready;

@@ -121,4 +121,6 @@ export class BrowserHost implements EngineHost {
   }
 
   offerUpdates(): void {}
+
+  quit(): void {}
 }

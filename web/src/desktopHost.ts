@@ -110,6 +110,10 @@ export class DesktopHost implements EngineHost {
     scheduleUpdateCheck();
   }
 
+  quit(): void {
+    this.bridge.invoke('quit').catch((error) => console.warn('plicora: quit failed', error));
+  }
+
   // The host reads the file itself and counts its pages.
   private open(path: string): Promise<Lease<EngineDocument>> {
     return this.kept('open_document', { path });

@@ -1,5 +1,6 @@
-// Plain-language help: what each setting does, for someone who has never folded a booklet. Each
-// text is its control's tooltip and, through a hidden copy, its description for screen readers.
+// Plain-language help: what each setting does, for someone who has never folded a booklet, and
+// the help panel that lists the keys. Each setting's text is its control's tooltip and, through a
+// hidden copy, its description for screen readers.
 
 const ONE_POINT = '72 points make an inch, about 25 mm';
 
@@ -100,4 +101,42 @@ export function installHelp(): void {
     if (field) field.title = text;
   }
   document.body.append(descriptions);
+}
+
+// The help panel (F1): a dialog over the window; Escape, its Close button or F1 again close it,
+// and the focus goes back where it was.
+function helpPanel(): HTMLDialogElement {
+  return elementById('help-panel') as HTMLDialogElement;
+}
+
+// One row per action: its keys, then what it does.
+export function fillHelpPanel(rows: [string, string][]): void {
+  const list = elementById('help-keys');
+  list.replaceChildren(
+    ...rows.map(([keys, does]) => {
+      const row = document.createElement('div');
+      const term = document.createElement('dt');
+      const keyName = document.createElement('kbd');
+      keyName.textContent = keys;
+      term.append(keyName);
+      const description = document.createElement('dd');
+      description.textContent = does;
+      row.append(term, description);
+      return row;
+    }),
+  );
+  elementById('help-close').addEventListener('click', () => helpPanel().close());
+}
+
+let focusBeforeHelp: HTMLElement | null = null;
+
+export function toggleHelpPanel(): void {
+  const panel = helpPanel();
+  if (panel.open) {
+    panel.close();
+    return;
+  }
+  focusBeforeHelp = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+  panel.addEventListener('close', () => focusBeforeHelp?.focus(), { once: true });
+  panel.showModal();
 }

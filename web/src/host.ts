@@ -54,6 +54,8 @@ export interface EngineHost {
   start(receiver: DocumentReceiver): Promise<void>;
   // Offers a newer version of the program, once, where the host can install one.
   offerUpdates(): void;
+  // Ends the program where it has a window of its own; a browser's tab stays.
+  quit(): void;
 }
 
 // A failure reported by the host for one of its commands; the message is the text the user reads.

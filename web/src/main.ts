@@ -12,6 +12,7 @@ import { wireMenus } from './menus';
 import { DocumentPipeline } from './pipeline';
 import { loadPreview, moveSheet, showCurrentSheet } from './preview';
 import { bindControls, refreshControls } from './settings';
+import { installShortcuts } from './shortcuts';
 
 // The one place that asks where the page runs.
 function pageHost(): EngineHost {
@@ -28,17 +29,12 @@ function showSheetMovedBy(delta: number): void {
   showSheet();
 }
 
-function wireButtonsAndKeys(pipeline: DocumentPipeline, delivery: OutputDelivery): void {
+function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery): void {
   ui.openButton.addEventListener('click', () => void pipeline.openWithDialog());
   ui.exportButton.addEventListener('click', () => void delivery.exportOutput());
   ui.printButton.addEventListener('click', () => void delivery.printOutput());
   ui.prevSheet.addEventListener('click', () => showSheetMovedBy(-1));
   ui.nextSheet.addEventListener('click', () => showSheetMovedBy(1));
-  // Whatever has the focus, and the key keeps its own effect there too.
-  window.addEventListener('keydown', (event) => {
-    if (event.key === 'ArrowLeft') showSheetMovedBy(-1);
-    else if (event.key === 'ArrowRight') showSheetMovedBy(1);
-  });
 }
 
 function watchStageSize(pipeline: DocumentPipeline): void {
@@ -58,7 +54,8 @@ async function start(): Promise<void> {
   bindControls(scheduleRegeneration);
   refreshControls();
   installHelp();
-  wireButtonsAndKeys(pipeline, new OutputDelivery(host, pipeline));
+  wireButtons(pipeline, new OutputDelivery(host, pipeline));
+  installShortcuts({ moveSheetBy: showSheetMovedBy, quit: () => host.quit() });
   wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: scheduleRegeneration });
   watchStageSize(pipeline);
   await host.start({ open: (choice) => pipeline.open(choice), showDropping });

@@ -96,6 +96,8 @@ export class FakeHost implements EngineHost {
   async start(): Promise<void> {}
   offerUpdates(): void {}
 
+  quit(): void {}
+
   private keep(name: string, pages: number): Lease<EngineDocument> {
     const document = new NamedDocument(name, pages);
     this.documents.set(name, document);
