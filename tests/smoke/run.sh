@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Starts the real desktop program under Xvfb with a PDF argument, waits for the page's ready
 # line, and checks a screenshot: the window is drawn, its toolbar row is light, and the sheet
-# preview shows the opened PDF. Then a second start must hand over and exit 0 without a window.
+# preview shows the opened PDF. Then a second start must hand over and exit 0 without a window,
+# and Ctrl+E must open the save dialog.
 # Usage: run.sh PATH_TO_PLICORA [SCREENSHOT_DIR]. Exit 77 when the display tools are missing.
 set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:-}
-for tool in xvfb-run dbus-run-session import convert xwininfo qpdf stdbuf; do
+for tool in xvfb-run dbus-run-session import convert xwininfo xdotool qpdf stdbuf; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "smoke test skipped: $tool is not installed"
     exit 77

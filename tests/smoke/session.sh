@@ -84,6 +84,16 @@ timeout 30 "$program" "$work/Smoke Test.pdf" >"$work/second.log" 2>&1 || fail "s
 windows=$(plicora_windows | grep -c .) || true
 [ "$windows" -eq 1 ] || fail "the second start opened a window ($windows windows titled Plicora)"
 
+# Ctrl+E, typed into the window, opens the save dialog of Export.
+read -r centre_x centre_y < <(echo "$((left + width / 2)) $((top + height / 2))")
+xdotool mousemove "$centre_x" "$centre_y"
+xdotool key ctrl+e
+for _ in $(seq 1 40); do
+  xwininfo -root -tree | grep -q '"Export PDF"' && break
+  sleep 0.5
+done
+xwininfo -root -tree | grep -q '"Export PDF"' || fail "Ctrl+E opened no save dialog"
+
 kill $first
 wait $first || true
-echo "smoke test passed in ${SECONDS} s: ready, drawn, light toolbar, sheet shown, second start handed over"
+echo "smoke test passed in ${SECONDS} s: ready, drawn, light toolbar, sheet shown, second start handed over, Ctrl+E asked where to export"
