@@ -6,54 +6,31 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { chromiumMissing, launchBrowser, makePdf, startServer } from './harness.mjs';
+import {
+  chromiumMissing,
+  commitNumber,
+  launchBrowser,
+  makePdf,
+  openMadePdf,
+  openPage as openSharedPage,
+  startServer,
+  textOf,
+  waitForText,
+} from './harness.mjs';
 
 let server;
 let browser;
 
-async function openPage() {
-  const page = await browser.context.newPage();
-  const ready = page.waitForEvent('console', (message) => message.text() === 'plicora: ready');
-  await page.goto(server.url);
-  await ready;
-  return page;
+function openPage() {
+  return openSharedPage(browser.context, server.url);
 }
 
-async function textOf(page, id) {
-  return page.evaluate((elementId) => document.getElementById(elementId).textContent, id);
-}
-
-async function waitForText(page, id, expected) {
-  const matches = typeof expected === 'string' ? (text) => text === expected : (text) => expected.test(text);
-  try {
-    await page.waitForFunction(
-      ([elementId, wanted, isPattern]) => {
-        const text = document.getElementById(elementId).textContent;
-        return isPattern ? new RegExp(wanted).test(text) : text === wanted;
-      },
-      [id, typeof expected === 'string' ? expected : expected.source, typeof expected !== 'string'],
-      { timeout: 20000 },
-    );
-  } catch {
-    const actual = await textOf(page, id);
-    assert.ok(matches(actual), `#${id} reads "${actual}", expected ${expected}`);
-  }
-}
-
-async function openStory(page, pageCount = 6) {
-  const chooser = page.waitForEvent('filechooser');
-  await page.click('#open-btn');
-  await (await chooser).setFiles({ name: 'story.pdf', mimeType: 'application/pdf', buffer: makePdf(pageCount) });
-  await waitForText(page, 'status-file', `story.pdf — ${pageCount} pages`);
+function openStory(page, pageCount = 6) {
+  return openMadePdf(page, 'story.pdf', pageCount);
 }
 
 async function choose(page, id, value) {
   await page.selectOption(`#${id}`, value);
-}
-
-async function commitNumber(page, id, value) {
-  await page.fill(`#${id}`, value);
-  await page.press(`#${id}`, 'Tab');
 }
 
 // Dark pixels in the preview: the renderer drew the sheet's page numbers.
