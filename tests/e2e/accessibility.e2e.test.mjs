@@ -219,16 +219,29 @@ describe('the page for keyboard and screen-reader users', { skip: chromiumMissin
     const normal = { role: 'status', live: 'polite', text: 'muted', mark: 'none' };
     const failed = { role: 'alert', live: 'assertive', text: 'error colour', mark: 'error colour' };
 
+    const openNotPdf = async () => {
+      const chooser = page.waitForEvent('filechooser');
+      await page.click('#open-btn');
+      await (await chooser).setFiles({ name: 'notes.pdf', mimeType: 'application/pdf', buffer: Buffer.from('not a PDF') });
+    };
+    // Each failure, and a later success, in the status it shows and the look it gives.
+    const steps = [
+      [() => commitNumber(page, 'cols', '0'), /^Imposition failed: ./, failed],
+      [() => page.keyboard.press('Control+e'), /^Fix the settings first: ./, failed],
+      [() => commitNumber(page, 'cols', '2'), '6 pages → 3 sheet faces', normal],
+      [openNotPdf, /^Couldn't open that PDF: ./, failed],
+      [() => commitNumber(page, 'cols', '3'), '6 pages → 2 sheet faces', normal],
+    ];
+
     await openStory(page, 'nup');
     assert.deepEqual(await look(), normal);
     for (const colorScheme of ['light', 'dark']) {
       await page.emulateMedia({ colorScheme });
-      await commitNumber(page, 'cols', '0');
-      await waitForText(page, 'status-info', /^Imposition failed: ./);
-      assert.deepEqual(await look(), failed, colorScheme);
-      await commitNumber(page, 'cols', '2');
-      await waitForText(page, 'status-info', '6 pages → 3 sheet faces');
-      assert.deepEqual(await look(), normal, colorScheme);
+      for (const [act, status, expected] of steps) {
+        await act();
+        await waitForText(page, 'status-info', status);
+        assert.deepEqual(await look(), expected, `${status} in the ${colorScheme} theme`);
+      }
     }
     await page.close();
   });
