@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "layout_table.h"
+#include "plicora/engine.h"
 
 namespace plicora::cli {
 
@@ -62,9 +63,9 @@ unsigned jobCount(const std::string& text) {
 
 nlohmann::json optionsValue(const std::string& text) {
   try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    throw UsageError(std::string("--options is not valid JSON: ") + error.what());
+    return parseJsonOptions(text);
+  } catch (const EngineError& error) {
+    throw UsageError(std::string("--options: ") + error.what());
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 void imposeFile(const Invocation& invocation, const std::string& input, const std::string& output) {
   SharedBytes source = readInput(input);
-  SharedBytes imposed = imposeWithJsonOptions(invocation.layout, source, invocation.options.dump());
+  SharedBytes imposed = imposeWithParsedOptions(invocation.layout, source, invocation.options);
   writeOutput(output, *imposed);
 }
 

@@ -84,7 +84,7 @@ TEST(CommandLine, RefusesWhatCannotBeRun) {
     EXPECT_EQ(usageMessage(arguments), message);
   }
   EXPECT_TRUE(usageMessage({"booklet", "--options", "{", "a", "-o", "b"})
-                  .starts_with("--options is not valid JSON"));
+                  .starts_with("--options: The options are not valid JSON: "));
 }
 
 TEST(OutputNames, BaseLosesOneTrailingPdfInAnyCase) {

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     plicora::imposeNUp(pdf, {.paper = "a4",
-                             .cols = 3.0,
-                             .rows = 2.0,
+                             .cols = 3,
+                             .rows = 2,
                              .direction = "downThenAcross",
                              .scale = std::string("noScale"),
                              .cellBorderPt = 1,

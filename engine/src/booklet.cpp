@@ -133,7 +133,7 @@ BookletCells bookletCells(Size sheet, double creepInset, double gutterPt) {
 }
 
 Size bookletSheet(const BookletOptions& options) {
-  return sheetSize(options.paper.value_or("undefined"), options.landscape);
+  return sheetSize(options.paper, options.landscape);
 }
 
 void drawSheetFace(OutputDocument& output, Size sheet, bool rotate180,

@@ -41,7 +41,7 @@ std::vector<Face> inOutputOrder(const std::vector<Face>& fronts, const std::vect
   return faces;
 }
 
-// The paper to look up: an absent one is written "undefined" in the invalid-paper message.
+// The sheet of the options' paper, wide unless landscape is set.
 Size bookletSheet(const BookletOptions& options);
 
 // Adds one face of a sheet: its pages drawn through the face's transform (a half turn and/or

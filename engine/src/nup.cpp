@@ -6,48 +6,12 @@
 #include "embedding.h"
 #include "geometry.h"
 #include "layout_frame.h"
-#include "numbering_text.h"
+#include "nup.h"
 
 namespace plicora {
 namespace {
 
 constexpr std::array<std::string_view, 2> kGridDirections = {"acrossThenDown", "downThenAcross"};
-
-struct Grid {
-  int cols = 0;
-  int rows = 0;
-};
-
-// A grid count as the message shows it: exactly as passed, "undefined" when absent.
-std::string gridCountText(const GridCount& count) {
-  if (const auto* number = std::get_if<double>(&count)) {
-    return shortestNumberText(*number);
-  }
-  if (const auto* text = std::get_if<std::string>(&count)) {
-    return *text;
-  }
-  return "undefined";
-}
-
-// The count cut towards zero to a whole number; 0 when it is absent or not a number.
-double wholeGridCount(const GridCount& count) {
-  const auto* number = std::get_if<double>(&count);
-  return number && !std::isnan(*number) ? std::trunc(*number) : 0;
-}
-
-Grid checkGrid(const NUpOptions& options) {
-  const double cols = wholeGridCount(options.cols);
-  const double rows = wholeGridCount(options.rows);
-  const std::string got =
-      " (got " + gridCountText(options.cols) + "x" + gridCountText(options.rows) + ").";
-  if (!(cols >= 1 && rows >= 1)) {
-    throw EngineError("imposeNUp: cols and rows must be >= 1" + got);
-  }
-  if (cols > INT_MAX || rows > INT_MAX) {
-    throw EngineError("imposeNUp: cols and rows must be at most " + std::to_string(INT_MAX) + got);
-  }
-  return {static_cast<int>(cols), static_cast<int>(rows)};
-}
 
 void checkDirection(const std::string& direction) {
   if (direction != kGridDirections[0] && direction != kGridDirections[1]) {
@@ -58,6 +22,17 @@ void checkDirection(const std::string& direction) {
 }
 
 }  // namespace
+
+Grid checkGrid(double cols, double rows, const std::string& colsText, const std::string& rowsText) {
+  const std::string got = " (got " + colsText + "x" + rowsText + ").";
+  if (!(cols >= 1 && rows >= 1)) {
+    throw EngineError("imposeNUp: cols and rows must be >= 1" + got);
+  }
+  if (cols > INT_MAX || rows > INT_MAX) {
+    throw EngineError("imposeNUp: cols and rows must be at most " + std::to_string(INT_MAX) + got);
+  }
+  return {static_cast<int>(cols), static_cast<int>(rows)};
+}
 
 Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direction) {
   checkDirection(direction);
@@ -72,7 +47,8 @@ Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direc
 
 SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
   // The grid and the direction are checked before the source is read.
-  const Grid grid = checkGrid(options);
+  const Grid grid = checkGrid(options.cols, options.rows, std::to_string(options.cols),
+                              std::to_string(options.rows));
   checkDirection(options.direction);
   const long long cellsPerSheet = static_cast<long long>(grid.cols) * grid.rows;
   // A one-cell grid changes nothing, not even the paper or the scale; the source must still
@@ -82,7 +58,7 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
     return source;
   }
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
-    const Size sheet = paperSize(options.paper.value_or("undefined"), options.landscape);
+    const Size sheet = paperSize(options.paper, options.landscape);
     const std::vector<EmbeddedSourcePage> entries =
         embedSourcePages(output, document, options.sourceBox);
     const long long pageCount = static_cast<long long>(entries.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nup.h"
 #include "output_page.h"
 
 namespace plicora {
@@ -14,17 +15,8 @@ void requireObject(const nlohmann::json& options) {
   }
 }
 
-// Empty text means no options at all.
-nlohmann::json parseOptions(std::string_view text) {
-  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
-    return nlohmann::json::object();
-  }
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    throw EngineError(std::string("The options are not valid JSON: ") + error.what());
-  }
-}
+// Deeper records are refused while they are read, before anything walks them recursively.
+constexpr int kMaxNesting = 64;
 
 using JsonLayout = SharedBytes (*)(const SharedBytes& source, const nlohmann::json& options);
 
@@ -57,17 +49,19 @@ constexpr JsonLayoutEntry kJsonLayouts[] = {
      }},
 };
 
-// A grid count as it was passed: absent stays absent (its message shows "undefined"), a
-// number is kept, anything else is kept as its text (null as "null").
-GridCount gridCountOption(const nlohmann::json& options, std::string_view key) {
+// A grid count as the N-up grid's messages show it: its text exactly as passed ("undefined"
+// when absent, "null" for null), and the whole number it is cut to (0 unless it is a number).
+struct GridCountOption {
+  double whole = 0;
+  std::string text = "undefined";
+};
+
+GridCountOption gridCountOption(const nlohmann::json& options, std::string_view key) {
   const auto found = options.find(key);
   if (found == options.end()) {
-    return std::monostate{};
+    return {};
   }
-  if (found->is_number()) {
-    return found->get<double>();
-  }
-  return jsonText(*found);
+  return {found->is_number() ? std::trunc(found->get<double>()) : 0, jsonText(*found)};
 }
 
 std::vector<double> colourOption(const nlohmann::json& options, std::string_view key,
@@ -150,6 +144,11 @@ double numberOption(const nlohmann::json& options, std::string_view key, double 
   return value->get<double>();
 }
 
+std::string paperOption(const nlohmann::json& options) {
+  const auto found = options.find("paper");
+  return found == options.end() ? "undefined" : jsonText(*found);
+}
+
 ScaleMode scaleOption(const nlohmann::json& options, std::string_view key) {
   const nlohmann::json* value = findOption(options, key);
   if (value == nullptr) {
@@ -164,11 +163,7 @@ ScaleMode scaleOption(const nlohmann::json& options, std::string_view key) {
 BookletOptions parseBookletOptions(const nlohmann::json& options) {
   requireObject(options);
   BookletOptions parsed;
-  // A missing paper is looked up as the script would write it, "undefined"; a null one as
-  // "null".
-  if (options.contains("paper")) {
-    parsed.paper = jsonText(options["paper"]);
-  }
+  parsed.paper = paperOption(options);
   parsed.landscape = flagOption(options, "landscape");
   parsed.binding = textOption(options, "binding", "left");
   const nlohmann::json* rtl = findOption(options, "rtl");
@@ -188,18 +183,20 @@ BookletOptions parseBookletOptions(const nlohmann::json& options) {
 NUpOptions parseNUpOptions(const nlohmann::json& options) {
   requireObject(options);
   NUpOptions parsed;
-  if (options.contains("paper")) {
-    parsed.paper = jsonText(options["paper"]);
-  }
+  parsed.paper = paperOption(options);
   parsed.landscape = flagOption(options, "landscape");
-  parsed.cols = gridCountOption(options, "cols");
-  parsed.rows = gridCountOption(options, "rows");
   parsed.direction = textOption(options, "direction", parsed.direction);
   parsed.scale = scaleOption(options, "scale");
   parsed.cellBorderPt = numberOption(options, "cellBorderPt", 0);
   parsed.cropMarks = flagOption(options, "cropMarks");
   parsed.mirror = flagOption(options, "mirror");
   parsed.sourceBox = textOption(options, "sourceBox", "media");
+  // The grid is checked after every other key has been read.
+  const GridCountOption cols = gridCountOption(options, "cols");
+  const GridCountOption rows = gridCountOption(options, "rows");
+  const Grid grid = checkGrid(cols.whole, rows.whole, cols.text, rows.text);
+  parsed.cols = grid.cols;
+  parsed.rows = grid.rows;
   return parsed;
 }
 
@@ -223,14 +220,38 @@ double parseCropMargin(const nlohmann::json& margin) {
   return margin.is_number() ? margin.get<double>() : std::nan("");
 }
 
-SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
-                                  std::string_view optionsJson) {
+nlohmann::json parseJsonOptions(std::string_view optionsJson) {
+  if (optionsJson.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    return nlohmann::json::object();
+  }
+  // The outermost value is at depth 0.
+  auto refuseDeepNesting = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    if (depth >= kMaxNesting) {
+      throw EngineError("The options are nested deeper than " + std::to_string(kMaxNesting) +
+                        " levels.");
+    }
+    return true;
+  };
+  try {
+    return nlohmann::json::parse(optionsJson, refuseDeepNesting);
+  } catch (const nlohmann::json::exception& error) {
+    throw EngineError(std::string("The options are not valid JSON: ") + error.what());
+  }
+}
+
+SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& source,
+                                    const nlohmann::json& options) {
   for (const JsonLayoutEntry& entry : kJsonLayouts) {
     if (entry.layout == layout) {
-      return entry.impose(source, parseOptions(optionsJson));
+      return entry.impose(source, options);
     }
   }
   throw EngineError("unknown format " + std::string(layout));
+}
+
+SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
+                                  std::string_view optionsJson) {
+  return imposeWithParsedOptions(layout, source, parseJsonOptions(optionsJson));
 }
 
 }  // namespace plicora

@@ -30,11 +30,14 @@ bool flagOption(const nlohmann::json& options, std::string_view key);
 // A length or count: the default when absent; a value that is not a number fails, naming the
 // key and the value.
 double numberOption(const nlohmann::json& options, std::string_view key, double fallback);
+// The paper's name as text; "undefined" when absent, as the page's script would write it.
+std::string paperOption(const nlohmann::json& options);
 // A scale mode: a number is a percentage, anything else is kept as its text.
 ScaleMode scaleOption(const nlohmann::json& options, std::string_view key);
 
 // One parse function per option record. Each fails when the options are not a JSON object.
 BookletOptions parseBookletOptions(const nlohmann::json& options);
+// The grid's dimensions are checked here, where their messages can show them as written.
 NUpOptions parseNUpOptions(const nlohmann::json& options);
 // Null options, like absent ones, take every default.
 NumberingOptions parseNumberingOptions(const nlohmann::json& options);

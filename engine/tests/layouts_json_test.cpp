@@ -21,12 +21,25 @@ TEST(LayoutsJson, GridCountsReachTheMessageAsPassed) {
       {R"({"rows": 2})", "(got undefinedx2)."},
       {R"({"cols": "2", "rows": 2})", "(got 2x2)."},
       {R"({"cols": null, "rows": 2})", "(got nullx2)."},
+      {R"({"cols": 2, "rows": {}})", "(got 2x[object Object])."},
+      {R"({"cols": 2, "rows": [3]})", "(got 2x3)."},
+      {R"({"cols": -2.5, "rows": 0})", "(got -2.5x0)."},
   };
   for (const auto& [json, got] : cases) {
     EXPECT_THAT([&] { imposeWithJsonOptions("nup", source, json); },
                 ThrowsMessage<EngineError>(
                     StrEq(std::string("imposeNUp: cols and rows must be >= 1 ") + got)));
   }
+  EXPECT_THAT([&] { imposeWithJsonOptions("nup", source, R"({"cols": 1e10, "rows": 2})"); },
+              ThrowsMessage<EngineError>(StrEq("imposeNUp: cols and rows must be at most "
+                                               "2147483647 (got 10000000000x2).")));
+  // The grid is checked before the direction, and only the paper needs the source's pages.
+  EXPECT_THAT([&] { imposeWithJsonOptions("nup", source, R"({"direction": "up"})"); },
+              ThrowsMessage<EngineError>(StrEq("imposeNUp: cols and rows must be >= 1 "
+                                               "(got undefinedxundefined).")));
+  EXPECT_THAT([&] { imposeWithJsonOptions("nup", source, R"({"cols": 2, "rows": 1.5})"); },
+              ThrowsMessage<EngineError>(StrEq("Unknown paper \"undefined\". Valid values: letter, "
+                                               "legal, tabloid, a3, a4, a5, b5.")));
 }
 
 TEST(LayoutsJson, EachLayoutTakesItsRecord) {

@@ -62,7 +62,7 @@ using ::testing::StartsWith;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
-NUpOptions grid(GridCount cols, GridCount rows) {
+NUpOptions grid(int cols, int rows) {
   return {.paper = "letter", .cols = cols, .rows = rows};
 }
 
@@ -73,50 +73,48 @@ TEST(NUp, GridAndDirectionAreCheckedBeforeTheSourceIsRead) {
     std::string message;
   };
   const Case cases[] = {
-      {grid(0.5, 1.0), "imposeNUp: cols and rows must be >= 1 (got 0.5x1)."},
-      {grid({}, 2.0), "imposeNUp: cols and rows must be >= 1 (got undefinedx2)."},
-      {grid(2.0, std::string("3")), "imposeNUp: cols and rows must be >= 1 (got 2x3)."},
-      {grid(-2.0, 0.0), "imposeNUp: cols and rows must be >= 1 (got -2x0)."},
-      {grid(1e10, 2.0), "imposeNUp: cols and rows must be at most 2147483647 (got 10000000000x2)."},
+      {grid(0, 1), "imposeNUp: cols and rows must be >= 1 (got 0x1)."},
+      {grid(2, -3), "imposeNUp: cols and rows must be >= 1 (got 2x-3)."},
+      {grid(-2, 0), "imposeNUp: cols and rows must be >= 1 (got -2x0)."},
   };
   for (const auto& c : cases)
     EXPECT_THAT([&] { imposeNUp(notAPdf, c.options); },
                 ThrowsMessage<EngineError>(StrEq(c.message)));
-  NUpOptions sideways = grid(2.0, 2.0);
+  NUpOptions sideways = grid(2, 2);
   sideways.direction = "sideways";
   EXPECT_THAT([&] { imposeNUp(notAPdf, sideways); },
               ThrowsMessage<EngineError>(StrEq("Unknown n-up direction \"sideways\". Valid: "
                                                "\"acrossThenDown\", \"downThenAcross\".")));
   // When both are wrong, the grid's message comes first.
-  sideways.cols = 0.0;
+  sideways.cols = 0;
   EXPECT_THAT([&] { imposeNUp(notAPdf, sideways); },
               ThrowsMessage<EngineError>(StartsWith("imposeNUp: cols and rows")));
 }
 
 TEST(NUp, NothingToDoReturnsTheInputItself) {
   const SharedBytes source = fixtureDocument(3);
-  NUpOptions oneCell = grid(1.9, 1.0);
+  NUpOptions oneCell = grid(1, 1);
   oneCell.paper = "A4";  // never looked at
   oneCell.scale = std::string("huge");
   EXPECT_EQ(imposeNUp(source, oneCell), source);
   const SharedBytes empty = testing::FixturePdf().bytes();
-  EXPECT_EQ(imposeNUp(empty, {.paper = "A4", .cols = 2.0, .rows = 2.0}), empty);
+  EXPECT_EQ(imposeNUp(empty, {.paper = "A4", .cols = 2, .rows = 2}), empty);
 }
 
 TEST(NUp, InvalidPaperAndScaleFailOnceThereArePagesToPlace) {
   const SharedBytes source = fixtureDocument(1);
-  EXPECT_THAT([&] { imposeNUp(source, {.paper = "A4", .cols = 2.0, .rows = 1.0}); },
+  EXPECT_THAT([&] { imposeNUp(source, {.paper = "A4", .cols = 2, .rows = 1}); },
               ThrowsMessage<EngineError>(StartsWith("Unknown paper \"A4\".")));
-  EXPECT_THAT([&] { imposeNUp(source, {.paper = std::nullopt, .cols = 2.0, .rows = 1.0}); },
-              ThrowsMessage<EngineError>(StartsWith("Unknown paper \"undefined\".")));
-  NUpOptions badScale = grid(2.0, 1.0);
+  EXPECT_THAT([&] { imposeNUp(source, {.paper = "", .cols = 2, .rows = 1}); },
+              ThrowsMessage<EngineError>(StartsWith("Unknown paper \"\".")));
+  NUpOptions badScale = grid(2, 1);
   badScale.scale = std::string("50");
   EXPECT_THAT([&] { imposeNUp(source, badScale); },
               ThrowsMessage<EngineError>(StartsWith("Unknown scale mode \"50\".")));
 }
 
 TEST(NUp, FivePagesOnTwoSheetsOfFourTheLastCellsEmpty) {
-  const SharedBytes output = imposeNUp(fixtureDocument(5), grid(2.9, 2.0));
+  const SharedBytes output = imposeNUp(fixtureDocument(5), grid(2, 2));
   OutputInspection inspection(output);
   ASSERT_EQ(inspection.pageCount(), 2);
   EXPECT_EQ(inspection.mediaBox(0), (Rect{0, 0, 612, 792}));
@@ -138,25 +136,25 @@ TEST(NUp, PlacementFollowsPaperScaleDirectionAndMirror) {
   };
   const double fit = 396.0 / 612;
   const Case cases[] = {
-      {"portrait halves", grid(2.0, 1.0), 0, {0, 198, 306, 396}},
+      {"portrait halves", grid(2, 1), 0, {0, 198, 306, 396}},
       {"landscape halves",
-       {.paper = "letter", .landscape = true, .cols = 2.0, .rows = 1.0},
+       {.paper = "letter", .landscape = true, .cols = 2, .rows = 1},
        1,
        {396, (612 - 792 * fit) / 2, 396, 792 * fit}},
       {"down then across",
-       {.paper = "letter", .cols = 2.0, .rows = 2.0, .direction = "downThenAcross"},
+       {.paper = "letter", .cols = 2, .rows = 2, .direction = "downThenAcross"},
        1,
        {0, 0, 306, 396}},
       {"no scale spills over",
-       {.paper = "letter", .cols = 2.0, .rows = 2.0, .scale = std::string("noScale")},
+       {.paper = "letter", .cols = 2, .rows = 2, .scale = std::string("noScale")},
        0,
        {-153, 396 - 198, 612, 792}},
       {"percent",
-       {.paper = "letter", .cols = 2.0, .rows = 2.0, .scale = 25.0},
+       {.paper = "letter", .cols = 2, .rows = 2, .scale = 25.0},
        3,
        {306 + 76.5, 99, 153, 198}},
       {"mirror",
-       {.paper = "letter", .cols = 2.0, .rows = 1.0, .mirror = true},
+       {.paper = "letter", .cols = 2, .rows = 1, .mirror = true},
        0,
        {306, 198, 306, 396}},
   };
@@ -168,7 +166,7 @@ TEST(NUp, PlacementFollowsPaperScaleDirectionAndMirror) {
 }
 
 TEST(NUp, EachBorderFollowsItsOwnPageAndMarksComeLast) {
-  NUpOptions options = grid(2.0, 2.0);
+  NUpOptions options = grid(2, 2);
   options.cellBorderPt = 2;
   options.cropMarks = true;
   OutputInspection inspection(imposeNUp(fixtureDocument(3), options));
@@ -190,7 +188,7 @@ TEST(NUp, EachBorderFollowsItsOwnPageAndMarksComeLast) {
 TEST(NUpPixels, BordersLieInsideTheirCells) {
   if (!testing::rendererAvailable())
     GTEST_SKIP() << "pdftoppm is not installed";
-  NUpOptions options = grid(2.0, 1.0);
+  NUpOptions options = grid(2, 1);
   options.cellBorderPt = 20;
   testing::Image sheet = testing::renderPage(imposeNUp(fixtureDocument(2), options), 1);
   const testing::Colour grey{128, 128, 128};

@@ -21,7 +21,7 @@ std::string messageOf(const std::function<void()>& action) {
 
 TEST(BookletJson, AbsentKeysTakeTheirDefaults) {
   BookletOptions parsed = parseBookletOptions(json::object());
-  EXPECT_FALSE(parsed.paper);
+  EXPECT_EQ(parsed.paper, "undefined");
   EXPECT_EQ(parsed.binding, "left");
   EXPECT_EQ(parsed.sourceBox, "media");
   EXPECT_EQ(parsed.signaturePages, 0);
@@ -106,6 +106,29 @@ TEST(LayoutJson, DispatchesByLayoutName) {
   EXPECT_TRUE(messageOf([&] {
                 imposeWithJsonOptions("booklet", source, "");
               }).starts_with("Unknown paper \"undefined\""));
+}
+
+TEST(LayoutJson, ParsingRefusesWhatCannotBeHeld) {
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_EQ(parseJsonOptions(nested(64)).size(), 1u);
+  const std::string tooDeep = "The options are nested deeper than 64 levels.";
+  EXPECT_EQ(messageOf([&] { parseJsonOptions(nested(65)); }), tooDeep);
+  EXPECT_EQ(messageOf([&] { parseJsonOptions(R"({"a":)" + nested(100000) + "}"); }), tooDeep);
+  EXPECT_EQ(messageOf([&] { parseJsonOptions(R"({"creepPt":1e400})"); }),
+            "The options are not valid JSON: [json.exception.out_of_range.406] number overflow "
+            "parsing '1e400'");
+  EXPECT_EQ(parseJsonOptions(" \n"), json::object());
+}
+
+TEST(LayoutJson, ParsedOptionsReachTheLayoutAsTheyAre) {
+  SharedBytes source = testing::fixtureDocument(8);
+  EXPECT_EQ(
+      testing::OutputInspection(
+          imposeWithParsedOptions("nup", source, json{{"paper", "a4"}, {"cols", 2}, {"rows", 2}}))
+          .pageCount(),
+      2);
+  EXPECT_EQ(messageOf([&] { imposeWithParsedOptions("booklet", source, json::array()); }),
+            "The options must be a JSON object, not []");
 }
 
 }  // namespace

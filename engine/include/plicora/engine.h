@@ -8,6 +8,8 @@
 // the very same shared buffer that was passed in, so callers can tell and copy nothing.
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -103,7 +105,7 @@ Placement placePage(const PageInfo& info, const Rect& cell, const ScaleMode& sca
 // BOOKLET
 
 struct BookletOptions {
-  std::optional<std::string> paper;  // absent: fails with the invalid-paper message
+  std::string paper;  // one of paperSize's names; any other fails when the sheet is made
   bool landscape = false;
   std::string binding = "left";  // anything other than "right" binds on the left
   bool rtl = false;
@@ -181,14 +183,11 @@ SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& o
 // ---------------------------------------------------------------------------------------------
 // N-UP GRID
 
-// A grid dimension as it was passed: absent, a number, or something else (kept as its text).
-using GridCount = std::variant<std::monostate, double, std::string>;
-
 struct NUpOptions {
-  std::optional<std::string> paper;
+  std::string paper;
   bool landscape = false;
-  GridCount cols;
-  GridCount rows;
+  int cols = 0;  // below 1 fails before the source is read
+  int rows = 0;
   std::string direction = "acrossThenDown";
   ScaleMode scale = std::string("fit");
   double cellBorderPt = 0;
@@ -231,8 +230,15 @@ SharedBytes cropMargins(const SharedBytes& source, double marginPt);
 // records above: absent keys take their defaults, and values of the wrong type keep the form
 // that the engine's messages show.
 
-// Runs one layout ("booklet", "mini", "nup", "numbers", "crop") with its options given as JSON
-// text (an object; for "crop" a plain number).
+// The options as parsed JSON. Blank text is an empty object. Text that is not JSON, holds a
+// number beyond the range of a double, or nests arrays and objects deeper than 64 levels fails.
+nlohmann::json parseJsonOptions(std::string_view optionsJson);
+
+// Runs one layout ("booklet", "mini", "nup", "numbers", "crop") with its parsed options (an
+// object; for "crop" a plain number).
+SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& source,
+                                    const nlohmann::json& options);
+// The same with the options given as JSON text, parsed by parseJsonOptions.
 SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
                                   std::string_view optionsJson);
 

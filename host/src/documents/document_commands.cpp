@@ -69,11 +69,11 @@ KeptDocument requireDocument(const DocumentStore& store, std::int64_t handle) {
   return *document;
 }
 
-std::string requireOptionsText(const Json& args) {
+Json requireOptions(const Json& args) {
   if (!args.is_object() || !args.contains("options")) {
     throw ArgumentError("impose", "options", "JSON value");
   }
-  return args["options"].dump();
+  return args["options"];
 }
 
 void openDocument(DocumentStore& store, const Json& args, Reply reply) {
@@ -88,11 +88,11 @@ void openDocument(DocumentStore& store, const Json& args, Reply reply) {
 void impose(DocumentStore& store, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "impose", "source");
   std::string layout = requireText(args, "impose", "layout");
-  std::string options = requireOptionsText(args);
+  Json options = requireOptions(args);
   KeptDocument source = requireDocument(store, handle);
   answerInBackground(std::move(reply), [&store, source, layout, options] {
     std::unique_lock engine(*source.engineLock);
-    SharedBytes output = imposeWithJsonOptions(layout, source.bytes, options);
+    SharedBytes output = imposeWithParsedOptions(layout, source.bytes, options);
     engine.unlock();
     std::int64_t kept = store.keep(output);
     return Json{{"handle", kept}, {"url", outputUrl(kept)}, {"size", output->size()}};
