@@ -77,12 +77,29 @@ export async function launchBrowser(options = {}) {
   };
 }
 
-// A PDF of `pageCount` letter pages, each with its number in large type.
-export function makePdf(pageCount) {
+// A page's number in large type.
+export function numberedPage(n) {
+  return `BT /F1 144 Tf 220 340 Td (${n}) Tj ET`;
+}
+
+// The colour of page n in `colouredPage`, in 0 to 255: red n × 10, green 255 − n × 10, blue 128.
+export function pageColour(n) {
+  return [n * 10, 255 - n * 10, 128];
+}
+
+// A page filled with its colour under a black band across its top quarter, its number in white in
+// the band's left part: an upright page has the band at its top.
+export function colouredPage(n) {
+  const [red, green, blue] = pageColour(n).map((value) => (value / 255).toFixed(4));
+  return `${red} ${green} ${blue} rg 0 0 612 792 re f 0 g 0 594 612 198 re f 1 g BT /F1 144 Tf 30 640 Td (${n}) Tj ET`;
+}
+
+// A PDF of `pageCount` letter pages, each drawn by `pageContent` from its number.
+export function makePdf(pageCount, pageContent = numberedPage) {
   const objects = ['<< /Type /Catalog /Pages 2 0 R >>', null, '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
   const kids = [];
   for (let n = 1; n <= pageCount; n++) {
-    const content = `BT /F1 144 Tf 220 340 Td (${n}) Tj ET`;
+    const content = pageContent(n);
     objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
     const contentRef = objects.length;
     objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ${contentRef} 0 R /Resources << /Font << /F1 3 0 R >> >> >>`);
@@ -137,11 +154,12 @@ export async function waitForText(page, id, expected) {
   }
 }
 
-// Opens a made PDF through the Open button's file picker, or through `open` (a key press, say).
-export async function openMadePdf(page, name, pageCount, open = () => page.click('#open-btn')) {
+// Opens a made PDF through the Open button's file picker, or through `open` (a key press, say);
+// `pageContent` draws each page as in `makePdf`.
+export async function openMadePdf(page, name, pageCount, open = () => page.click('#open-btn'), pageContent = numberedPage) {
   const chooser = page.waitForEvent('filechooser');
   await open();
-  await (await chooser).setFiles({ name, mimeType: 'application/pdf', buffer: makePdf(pageCount) });
+  await (await chooser).setFiles({ name, mimeType: 'application/pdf', buffer: makePdf(pageCount, pageContent) });
   await waitForText(page, 'status-file', `${name} — ${pageCount} pages`);
 }
 

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
   chromiumMissing,
+  colouredPage,
   commitNumber,
   launchBrowser,
   makePdf,
@@ -25,8 +26,8 @@ function openPage() {
   return openSharedPage(browser.context, server.url);
 }
 
-function openStory(page, pageCount = 6) {
-  return openMadePdf(page, 'story.pdf', pageCount);
+function openStory(page, pageCount = 6, pageContent) {
+  return openMadePdf(page, 'story.pdf', pageCount, undefined, pageContent);
 }
 
 async function choose(page, id, value) {
@@ -71,6 +72,63 @@ async function saveAndRead(page) {
 function pageCountOf(file) {
   execFileSync('qpdf', ['--check', file], { stdio: 'ignore' });
   return Number(execFileSync('qpdf', ['--show-npages', file], { encoding: 'utf8' }).trim());
+}
+
+// Sets the inspector's controls: checkboxes from true or false, selects from their values.
+async function setControls(page, controls) {
+  for (const [id, value] of Object.entries(controls)) {
+    if (typeof value === 'boolean') await page.setChecked(`#${id}`, value);
+    else await choose(page, id, value);
+  }
+}
+
+// What the folded view shows, read from the canvas: its pages from left to right, each by the
+// number its colour gives (0 for a blank page) and "↓" when its black band is at the bottom.
+function readSpread() {
+  const canvas = document.getElementById('preview-canvas');
+  const context = canvas.getContext('2d');
+  const slots = document.getElementById('sheet-label').textContent.startsWith('Pages') ? 2 : 1;
+  const at = (slot, fraction) => {
+    const x = Math.floor(((slot + 0.5) * canvas.width) / slots);
+    const [r, g, b] = context.getImageData(x, Math.floor(fraction * canvas.height), 1, 1).data;
+    if (r < 60 && g < 60 && b < 60) return 'black';
+    if (r > 235 && g > 235 && b > 235) return 'white';
+    return Math.abs(r + g - 255) < 12 && Math.abs(b - 128) < 12 ? String(Math.round(r / 10)) : `rgb(${r},${g},${b})`;
+  };
+  return Array.from({ length: slots }, (_, slot) => {
+    const [top, middle, bottom] = [0.15, 0.5, 0.85].map((fraction) => at(slot, fraction));
+    if (middle === 'white') return '0';
+    return middle + (top === 'black' && bottom !== 'black' ? '' : bottom === 'black' && top !== 'black' ? '↓' : '?');
+  }).join(' ');
+}
+
+// The spreads a reader turns through: for each booklet of `length` pages, the cover alone, facing
+// pages, the back cover alone; each as its label and its pages from left to right by source page
+// (0 for a blank slot; `offset` leading blanks).
+function expectedSpreads({ pages, length, sourcePages, offset = 0, rightBinding = false }) {
+  const source = (page) => (page > offset && page - offset <= sourcePages ? page - offset : 0);
+  const spreads = [];
+  for (let first = 1; first <= pages; first += length) {
+    const last = first + length - 1;
+    spreads.push([first]);
+    for (let page = first + 1; page < last; page += 2) spreads.push([page, page + 1]);
+    spreads.push([last]);
+  }
+  return spreads.map((shown) => ({
+    label: shown.length === 1 ? `Page ${shown[0]} of ${pages}` : `Pages ${shown[0]}–${shown[1]} of ${pages}`,
+    reading: (rightBinding ? [...shown].reverse() : shown).map(source).join(' '),
+  }));
+}
+
+// Reads the view until it shows the expected spread, since drawing ends after the label changes.
+async function waitForSpread(page, expected) {
+  let actual;
+  for (let tries = 0; tries < 200; tries++) {
+    actual = { label: await textOf(page, 'sheet-label'), reading: await page.evaluate(readSpread) };
+    if (actual.label === expected.label && actual.reading === expected.reading) return;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  assert.deepEqual(actual, expected);
 }
 
 async function menuEntries(page, menuId) {
@@ -333,6 +391,105 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await waitForText(page, 'status-info', 'Printing needs the desktop app.');
     await page.click('#recent-btn');
     assert.deepEqual(await menuEntries(page, 'recent-menu'), ['No recent files']);
+    await page.close();
+  });
+  const foldedCases = [
+    { name: '8 pages', sourcePages: 8, controls: {}, pages: 8 },
+    { name: '10 pages in signatures of 8', sourcePages: 10, controls: { signature: '8' }, pages: 12 },
+    { name: '20 pages in signatures of 8', sourcePages: 20, controls: { signature: '8' }, pages: 20 },
+    { name: '8 pages bound on the right', sourcePages: 8, controls: { binding: 'right' }, pages: 8, rightBinding: true },
+    { name: '8 pages with flipped backs', sourcePages: 8, controls: { 'flip-backs': true }, pages: 8 },
+    { name: '20 pages in signatures of 8 in manual duplex order', sourcePages: 20, controls: { signature: '8', 'manual-duplex': true }, pages: 20 },
+    {
+      name: '5 pages after a blank, bound on the right, with flipped backs',
+      sourcePages: 5,
+      controls: { 'prepend-blank': true, binding: 'right', 'flip-backs': true },
+      pages: 8,
+      offset: 1,
+      rightBinding: true,
+    },
+    { name: 'mini, 12 pages with flipped backs', sourcePages: 12, controls: { format: 'mini', 'flip-backs': true }, pages: 16, length: 8 },
+    {
+      name: 'mini, 8 pages bound on the right in manual duplex order',
+      sourcePages: 8,
+      controls: { format: 'mini', binding: 'right', 'manual-duplex': true },
+      pages: 8,
+      length: 8,
+      rightBinding: true,
+    },
+  ];
+  for (const entry of foldedCases) {
+    test(`the folded view shows each spread in order and upright: ${entry.name}`, async () => {
+      const page = await openPage();
+      await setControls(page, entry.controls);
+      await openStory(page, entry.sourcePages, colouredPage);
+      // A booklet sheet holds four pages, a mini-booklet sheet eight; each has two faces.
+      const faces = entry.pages / (entry.length ? 4 : 2);
+      await waitForText(page, 'status-info', `${entry.sourcePages} pages → ${faces} sheet faces`);
+      await page.click('#folded-btn');
+      const spreads = expectedSpreads({ ...entry, length: entry.length ?? entry.pages });
+      for (const [index, spread] of spreads.entries()) {
+        if (index > 0) await page.keyboard.press('ArrowRight');
+        await waitForSpread(page, spread);
+      }
+      await page.keyboard.press('ArrowRight');
+      await waitForSpread(page, spreads[spreads.length - 1]);
+      await page.close();
+    });
+  }
+
+  test('names the side of each face in printing order; the folded view survives regenerations and leaves at the face shown', async () => {
+    const page = await openPage();
+    await setControls(page, { 'manual-duplex': true });
+    await openStory(page, 8, colouredPage);
+    await waitForText(page, 'status-info', '8 pages → 4 sheet faces');
+    const folded = () => page.evaluate(() => {
+      const button = document.getElementById('folded-btn');
+      return [button.textContent, button.hidden, button.getAttribute('aria-pressed'), document.getElementById('sheet-side').hidden];
+    });
+    assert.deepEqual(await folded(), ['Folded', false, 'false', false]);
+    const sides = [];
+    for (let face = 1; face <= 4; face++) {
+      if (face > 1) await page.click('#next-sheet');
+      await waitForText(page, 'sheet-label', `Sheet ${face} of 4`);
+      sides.push(await textOf(page, 'sheet-side'));
+    }
+    assert.deepEqual(sides, ['Front of sheet 1 of 2', 'Front of sheet 2 of 2', 'Back of sheet 2 of 2', 'Back of sheet 1 of 2']);
+
+    // The last face holds pages 2 and 7: the view opens on pages 2 and 3.
+    await page.click('#folded-btn');
+    await waitForSpread(page, { label: 'Pages 2–3 of 8', reading: '2 3' });
+    assert.deepEqual(await folded(), ['Folded', false, 'true', true]);
+    await page.click('#next-sheet');
+    await waitForSpread(page, { label: 'Pages 4–5 of 8', reading: '4 5' });
+    await setControls(page, { 'flip-backs': true, binding: 'right' });
+    await waitForSpread(page, { label: 'Pages 4–5 of 8', reading: '5 4' });
+
+    // Page 4 is on the back of the second sheet, the third face printed.
+    await page.click('#folded-btn');
+    await waitForText(page, 'sheet-label', 'Sheet 3 of 4');
+    assert.equal(await textOf(page, 'sheet-side'), 'Back of sheet 2 of 2');
+    assert.deepEqual(await folded(), ['Folded', false, 'false', false]);
+
+    await choose(page, 'format', 'nup');
+    await commitNumber(page, 'cols', '1');
+    await waitForText(page, 'status-info', '8 pages → 8 sheet faces');
+    assert.deepEqual(await folded(), ['Folded', true, 'false', true]);
+    await page.close();
+  });
+
+  test('warns under Signatures of a booklet fold of more than 20 sheets', async () => {
+    const page = await openPage();
+    await openStory(page, 84);
+    await waitForText(page, 'status-info', '84 pages → 42 sheet faces');
+    await waitForText(page, 'fold-hint', '21 sheets in one fold: saddle-stitching works best up to about 20. Choose signatures of 16 or 32 pages.');
+    assert.equal(await page.isVisible('#fold-hint'), true);
+    await choose(page, 'signature', '32');
+    await page.waitForSelector('#fold-hint', { state: 'hidden' });
+    await choose(page, 'signature', '0');
+    await page.waitForSelector('#fold-hint', { state: 'visible' });
+    await choose(page, 'format', 'mini');
+    await page.waitForSelector('#fold-hint', { state: 'hidden' });
     await page.close();
   });
 });

@@ -76,6 +76,10 @@ export const controlHelp: Readonly<Record<string, string>> = {
   'preset-save': 'Keeps the current settings under the name typed beside this button.',
   'recent-btn': 'The documents you opened lately.',
   'preset-btn': 'Settings you saved under a name, to use again or delete.',
+  'folded-btn':
+    'Shows the booklet as its reader will hold it once the printed sheets are folded: the cover, each pair of facing pages, the back cover. ' +
+    'It is cut from the printed sheets themselves, so a page out of order or upside down shows here. The arrows then turn the pages.',
+  'sheet-side': 'The side of the paper this face is printed on, counting the sheets in the order they come out of the printer.',
 };
 
 function elementById(id: string): HTMLElement {

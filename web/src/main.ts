@@ -10,7 +10,7 @@ import { installHelp } from './help';
 import type { EngineHost } from './host';
 import { wireMenus } from './menus';
 import { DocumentPipeline } from './pipeline';
-import { loadPreview, moveSheet, showCurrentSheet } from './preview';
+import { loadPreview, moveSheet, showCurrentSheet, toggleFolded } from './preview';
 import { bindControls, refreshControls } from './settings';
 import { installShortcuts } from './shortcuts';
 
@@ -35,6 +35,10 @@ function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery): void
   ui.printButton.addEventListener('click', () => void delivery.printOutput());
   ui.prevSheet.addEventListener('click', () => showSheetMovedBy(-1));
   ui.nextSheet.addEventListener('click', () => showSheetMovedBy(1));
+  ui.foldedButton.addEventListener('click', () => {
+    toggleFolded();
+    showSheet();
+  });
 }
 
 function watchStageSize(pipeline: DocumentPipeline): void {

@@ -3,6 +3,7 @@
 // buttons and the preview up to date. The document, the output and the output the preview shows
 // are leases: each user releases its own, and the host forgets a document when the last is gone.
 import { ui } from './elements';
+import { foldedBook, foldHint, type FoldedBook } from './folding';
 import type { DocumentChoice, EngineDocument, EngineHost } from './host';
 import type { Lease } from './lease';
 import { outputFileName } from './names';
@@ -15,8 +16,9 @@ import { addRecent } from './storage';
 
 // The sheet preview as the pipeline drives it.
 export interface SheetPreview {
-  // Opens an output and answers its sheet count; the previous one is shown until this succeeds.
-  load(source: PreviewSource): Promise<number>;
+  // Opens an output, with its folded booklet when it is one, and answers its sheet count; the
+  // previous one is shown until this succeeds.
+  load(source: PreviewSource, book: FoldedBook | null): Promise<number>;
   showCurrentSheet(): Promise<void>;
 }
 
@@ -52,6 +54,12 @@ export async function imposeDocument(host: EngineHost, source: EngineDocument, s
   }
   if (output === null) throw new Error('there is nothing to impose');
   return output;
+}
+
+// The hint under Signatures when the booklet's fold would be too thick.
+function showFoldHint(hint: string | null): void {
+  ui.foldHint.textContent = hint ?? '';
+  ui.foldHint.hidden = hint === null;
 }
 
 export class DocumentPipeline {
@@ -160,9 +168,10 @@ export class DocumentPipeline {
   private async generate(): Promise<void> {
     const source = (this.source as Lease<EngineDocument>).share();
     this.host.setProgress('indeterminate');
+    showFoldHint(foldHint(currentSettings(), source.value.pages));
     try {
       const output = await this.imposeWithCurrentSettings(source.value);
-      const sheets = await this.showInPreview(output);
+      const sheets = await this.showInPreview(output.lease, foldedBook(output.settings, source.value.pages));
       ui.dropHint.hidden = true;
       ui.preview.hidden = false;
       await this.preview.showCurrentSheet();
@@ -177,7 +186,7 @@ export class DocumentPipeline {
   }
 
   // Makes and keeps the output of the settings of this moment, or keeps why it failed.
-  private async imposeWithCurrentSettings(source: EngineDocument): Promise<Lease<EngineDocument>> {
+  private async imposeWithCurrentSettings(source: EngineDocument): Promise<MadeOutput> {
     const settings = currentSettings();
     const fileName = outputFileName(this.name, settings);
     let lease: Lease<EngineDocument>;
@@ -190,15 +199,15 @@ export class DocumentPipeline {
     this.output?.lease.release();
     this.output = { lease, fileName, settings };
     this.failure = null;
-    return lease;
+    return this.output;
   }
 
   // The preview holds the output it reads from until it reads from another.
-  private async showInPreview(output: Lease<EngineDocument>): Promise<number> {
+  private async showInPreview(output: Lease<EngineDocument>, book: FoldedBook | null): Promise<number> {
     const shown = output.share();
     let sheets: number;
     try {
-      sheets = await this.preview.load(shown.value.previewSource());
+      sheets = await this.preview.load(shown.value.previewSource(), book);
     } catch (error) {
       shown.release();
       throw error;

@@ -1,7 +1,10 @@
-// The sheet preview: one sheet face of the latest output at a time, drawn by the PDF renderer into
-// the canvas, fitted into the stage at the display's pixel density.
+// The sheet preview: one sheet face of the latest output at a time, or in the folded view one
+// spread of the folded booklet cut from its faces, drawn by the PDF renderer into the canvas,
+// fitted into the stage at the display's pixel density.
 import { ui } from './elements';
+import { faceOfSpread, sideLabel, spreadHolding, spreadLabel, spreadOfFace, spreadPages, type FoldedBook } from './folding';
 import { ReadFailure, sourceParameters, type PreviewSource, type RangeReaderFactory } from './outputReading';
+import { drawSpread, spreadSides, spreadSize } from './spreadDrawing';
 
 interface RenderTask {
   promise: Promise<void>;
@@ -52,6 +55,17 @@ let rendererWorker: object | null = null;
 let previewDocument: RendererDocument | null = null;
 let previewReading = new ReadFailure();
 let sheet = 1;
+// The folded booklet of the output shown, when it is one.
+let book: FoldedBook | null = null;
+let foldedChosen = false;
+
+interface FoldedView {
+  book: FoldedBook;
+  spread: number;
+}
+
+// The spread shown while the folded view is chosen and the output is a folded booklet.
+let folded: FoldedView | null = null;
 let renderTask: RenderTask | null = null;
 let renderCounter = 0;
 
@@ -70,7 +84,7 @@ function loadRenderer(): Promise<Renderer> {
   return renderer;
 }
 
-export async function loadPreview(source: PreviewSource): Promise<number> {
+export async function loadPreview(source: PreviewSource, fold: FoldedBook | null): Promise<number> {
   const pdfjs = await loadRenderer();
   const reading = new ReadFailure();
   const task = pdfjs.getDocument({
@@ -92,8 +106,11 @@ export async function loadPreview(source: PreviewSource): Promise<number> {
   previewDocument = opened;
   previewReading = reading;
   void previous?.destroy().catch(() => undefined);
-  // The sheet being viewed survives a new output, clamped to its count.
+  // The sheet or the pages being viewed survive a new output, clamped to its count.
+  const pageShown = folded ? spreadPages(folded.book.spreads[folded.spread])[0] : null;
+  book = fold?.faces.length === opened.numPages ? fold : null;
   sheet = Math.min(sheet, opened.numPages) || 1;
+  folded = foldedChosen && book ? { book, spread: pageShown === null ? spreadOfFace(book, sheet) : spreadHolding(book, Math.min(pageShown, book.pages)) } : null;
   return opened.numPages;
 }
 
@@ -105,16 +122,82 @@ export function currentSheet(): number {
   return sheet;
 }
 
+function clamp(value: number, lowest: number, highest: number): number {
+  return Math.min(Math.max(value, lowest), highest);
+}
+
+// Moves by sheet faces, or by spreads in the folded view.
 export function moveSheet(delta: number): number {
-  if (previewDocument) sheet = Math.min(Math.max(sheet + delta, 1), previewDocument.numPages);
+  if (folded) folded.spread = clamp(folded.spread + delta, 0, folded.book.spreads.length - 1);
+  else if (previewDocument) sheet = clamp(sheet + delta, 1, previewDocument.numPages);
   return sheet;
 }
 
-function fittedScale(page: RendererPage, stage: HTMLElement): number {
-  const size = page.getViewport({ scale: 1 });
+// The folded view stays chosen across outputs; it shows while the output is a folded booklet.
+// Leaving it returns to the face that holds the spread shown.
+export function toggleFolded(): void {
+  foldedChosen = !foldedChosen;
+  if (folded) sheet = faceOfSpread(folded.book, folded.spread);
+  folded = foldedChosen && book ? { book, spread: spreadOfFace(book, sheet) } : null;
+}
+
+interface Size {
+  width: number;
+  height: number;
+}
+
+function fittedScale(size: Size, stage: HTMLElement): number {
   const width = Math.max(MIN_AREA_PX, stage.clientWidth - 2 * INSET_PX);
   const height = Math.max(MIN_AREA_PX, stage.clientHeight - 2 * INSET_PX);
   return Math.min(width / size.width, height / size.height);
+}
+
+// Sizes the canvas to `size` device pixels, shown at the display's pixel density, and paints it paper white.
+function paperContext(canvas: HTMLCanvasElement, size: Size, ratio: number): CanvasRenderingContext2D {
+  canvas.width = Math.floor(size.width);
+  canvas.height = Math.floor(size.height);
+  canvas.style.width = `${Math.floor(size.width / ratio)}px`;
+  canvas.style.height = `${Math.floor(size.height / ratio)}px`;
+  const context = canvas.getContext('2d', { alpha: false });
+  if (!context) throw new Error('the preview canvas has no 2-D drawing context');
+  context.fillStyle = PAPER;
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  return context;
+}
+
+// One render at a time: a newer request cancels it. Answers whether it drew to the end.
+async function paint(pdfjs: Renderer, reading: ReadFailure, request: number, page: RendererPage, canvasContext: CanvasRenderingContext2D, viewport: Viewport): Promise<boolean> {
+  const task = page.render({ canvasContext, viewport });
+  renderTask = task;
+  try {
+    await reading.unlessFailed(task.promise);
+    return true;
+  } catch (error) {
+    if (!(error instanceof pdfjs.RenderingCancelledException)) throw error;
+    return false;
+  } finally {
+    if (renderCounter === request) renderTask = null;
+  }
+}
+
+// The faces of a spread are drawn off screen first; the spread then replaces the canvas at once.
+async function paintSpread(pdfjs: Renderer, reading: ReadFailure, request: number, view: FoldedView, canvas: HTMLCanvasElement, stage: HTMLElement, document: RendererDocument): Promise<void> {
+  const spread = view.book.spreads[view.spread];
+  const faceNumbers = [...new Set(spreadSides(spread).map((side) => side.face))];
+  const pages = await reading.unlessFailed(Promise.all(faceNumbers.map((face) => document.getPage(face + 1))));
+  if (renderCounter !== request) return;
+  const ratio = window.devicePixelRatio || 1;
+  const face = pages[0].getViewport({ scale: 1 });
+  const scale = fittedScale(spreadSize(view.book, spread, face.width, face.height), stage) * ratio;
+  const faces = new Map<number, HTMLCanvasElement>();
+  for (const [index, page] of pages.entries()) {
+    const viewport = page.getViewport({ scale });
+    const faceCanvas = window.document.createElement('canvas');
+    if (!(await paint(pdfjs, reading, request, page, paperContext(faceCanvas, viewport, 1), viewport))) return;
+    faces.set(faceNumbers[index], faceCanvas);
+  }
+  const drawn = faces.get(faceNumbers[0]) as HTMLCanvasElement;
+  drawSpread(paperContext(canvas, spreadSize(view.book, spread, drawn.width, drawn.height), ratio), view.book, spread, faces);
 }
 
 // Renders can overlap (navigation, resizing, regeneration): each request cancels the running one,
@@ -126,34 +209,23 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
   renderTask = null;
   const pdfjs = await loadRenderer();
   const reading = previewReading;
+  if (folded) {
+    await paintSpread(pdfjs, reading, request, folded, canvas, stage, previewDocument);
+    return;
+  }
   const page = await reading.unlessFailed(previewDocument.getPage(sheet));
   if (renderCounter !== request) return;
-
   const ratio = window.devicePixelRatio || 1;
-  const viewport = page.getViewport({ scale: fittedScale(page, stage) * ratio });
-  canvas.width = Math.floor(viewport.width);
-  canvas.height = Math.floor(viewport.height);
-  canvas.style.width = `${Math.floor(viewport.width / ratio)}px`;
-  canvas.style.height = `${Math.floor(viewport.height / ratio)}px`;
-  const context = canvas.getContext('2d', { alpha: false });
-  if (!context) throw new Error('the preview canvas has no 2-D drawing context');
-  context.fillStyle = PAPER;
-  context.fillRect(0, 0, canvas.width, canvas.height);
-
-  const task = page.render({ canvasContext: context, viewport });
-  renderTask = task;
-  try {
-    await reading.unlessFailed(task.promise);
-  } catch (error) {
-    if (!(error instanceof pdfjs.RenderingCancelledException)) throw error;
-  } finally {
-    if (renderCounter === request) renderTask = null;
-  }
+  const viewport = page.getViewport({ scale: fittedScale(page.getViewport({ scale: 1 }), stage) * ratio });
+  await paint(pdfjs, reading, request, page, paperContext(canvas, viewport, ratio), viewport);
 }
 
 export async function showCurrentSheet(): Promise<void> {
-  const label = `Sheet ${currentSheet()} of ${sheetCount()}`;
+  const label = folded ? spreadLabel(folded.book, folded.book.spreads[folded.spread]) : `Sheet ${currentSheet()} of ${sheetCount()}`;
   ui.sheetLabel.textContent = label;
   ui.previewCanvas.setAttribute('aria-label', label);
+  ui.sheetSide.hidden = book === null || folded !== null;
+  ui.sheetSide.textContent = book && !folded ? sideLabel(book, sheet) : '';
+  ui.foldedButton.setAttribute('aria-pressed', String(foldedChosen));
   await renderSheet(ui.previewCanvas, ui.stage);
 }
