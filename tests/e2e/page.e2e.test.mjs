@@ -14,6 +14,7 @@ import {
   makePdf,
   openMadePdf,
   openPage as openSharedPage,
+  seriousViolations,
   startServer,
   textOf,
   waitForText,
@@ -460,6 +461,7 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await page.click('#folded-btn');
     await waitForSpread(page, { label: 'Pages 2–3 of 8', reading: '2 3' });
     assert.deepEqual(await folded(), ['Folded', false, 'true', true]);
+    assert.deepEqual(await seriousViolations(page), []);
     await page.click('#next-sheet');
     await waitForSpread(page, { label: 'Pages 4–5 of 8', reading: '4 5' });
     await setControls(page, { 'flip-backs': true, binding: 'right' });
