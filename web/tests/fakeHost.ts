@@ -1,5 +1,6 @@
 // A host that keeps named documents and records their lifetimes: every use of a document the
 // host has already freed is a violation, and an imposition or a save can be held open by the test.
+import type { FoldedBook } from '../src/folding';
 import type { DocumentChoice, EngineDocument, EngineHost } from '../src/host';
 import { Lease } from '../src/lease';
 import type { EngineStep } from '../src/options';
@@ -63,8 +64,8 @@ export class FakeHost implements EngineHost {
     return named;
   }
 
-  documentAt(path: string): DocumentChoice {
-    return { name: path, path: null, load: async () => this.keep(path, 3) };
+  documentAt(path: string, pages = 3): DocumentChoice {
+    return { name: path, path: null, load: async () => this.keep(path, pages) };
   }
 
   async chooseDocument(): Promise<DocumentChoice | null> {
@@ -108,13 +109,16 @@ export class FakeHost implements EngineHost {
 // A preview that reads from the output it shows whenever asked, and can be made to fail.
 export class FakePreview implements SheetPreview {
   shown: string | null = null;
+  // The folded booklet of the output shown.
+  book: FoldedBook | null = null;
   failing = false;
 
   constructor(private readonly host: FakeHost) {}
 
-  async load(source: PreviewSource): Promise<number> {
+  async load(source: PreviewSource, book: FoldedBook | null): Promise<number> {
     if (this.failing) throw new Error('the output could not be read');
     this.shown = 'url' in source ? source.url : null;
+    this.book = book;
     return 2;
   }
 

@@ -120,3 +120,25 @@ test('every output is released once nothing holds it, and none while the preview
   assert.deepEqual(host.unfreed(), ['b.pdf', 'booklet#10(numbers#9(b.pdf))']);
   replaceSettings(defaultSettings());
 });
+
+test('the preview gets the folded booklet of the settings an output was made with, and the hint about the fold follows them', async () => {
+  const elements = fakeElements();
+  const host = new FakeHost();
+  const preview = new FakePreview(host);
+  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
+  const hint = () => [elements.get('fold-hint')?.hidden, elements.get('fold-hint')?.textContent];
+  replaceSettings({ ...defaultSettings(), manualDuplex: true });
+
+  await pipeline.open(host.documentAt('long.pdf', 84));
+  assert.deepEqual([preview.book?.pages, preview.book?.faces[1].side, preview.book?.faces[1].sheet], [84, 'front', 2]);
+  assert.deepEqual(hint(), [false, '21 sheets in one fold: saddle-stitching works best up to about 20. Choose signatures of 16 or 32 pages.']);
+
+  replaceSettings({ ...defaultSettings(), signaturePages: 16 });
+  await pipeline.regenerate();
+  assert.deepEqual([preview.book?.pages, preview.book?.faces[1].side, hint()], [84, 'back', [true, '']]);
+
+  replaceSettings({ ...defaultSettings(), format: 'nup' });
+  await pipeline.regenerate();
+  assert.deepEqual([preview.book, hint()], [null, [true, '']]);
+  replaceSettings(defaultSettings());
+});
