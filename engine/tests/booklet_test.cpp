@@ -114,8 +114,7 @@ TEST(Booklet, FailsForAnUnknownPaperOrSourceBox) {
     FAIL();
   } catch (const EngineError& error) {
     EXPECT_STREQ(error.what(),
-                 "Unknown paper \"undefined\". Valid values: letter, legal, tabloid, a3, a4, a5, "
-                 "b5.");
+                 "Unknown paper \"\". Valid values: letter, legal, tabloid, a3, a4, a5, b5.");
   }
   EXPECT_THROW(imposeBooklet(fixtureDocument(2), {.paper = "letter", .sourceBox = "page"}),
                EngineError);
