@@ -7,6 +7,7 @@
 
 #include "geometry.h"
 #include "layout_frame.h"
+#include "print_preferences.h"
 
 namespace plicora {
 namespace {
@@ -147,9 +148,19 @@ void drawSheetFace(OutputDocument& output, Size sheet, bool rotate180,
   endSheetTransform(page, opened);
 }
 
+Duplex bookletDuplex(const BookletOptions& options) {
+  if (options.manualDuplex) {
+    return Duplex::kSimplex;
+  }
+  Size sheet = bookletSheet(options);
+  return (sheet.width > sheet.height) != options.flipBacks ? Duplex::kFlipShortEdge
+                                                           : Duplex::kFlipLongEdge;
+}
+
 SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options) {
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
     Size sheet = bookletSheet(options);
+    setPrintPreferences(output.pdf(), bookletDuplex(options));
     std::vector<EmbeddedSourcePage> pages = embedSourcePages(output, document, options.sourceBox);
     PageList list = withLeadingBlank(pages, options.prependBlank);
     std::vector<BookletSide> plan =

@@ -1,5 +1,7 @@
 #include "layout_frame.h"
 
+#include "print_preferences.h"
+
 namespace plicora {
 
 SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
@@ -8,6 +10,7 @@ SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
     return source;
   }
   OutputDocument output(document);
+  setPrintPreferences(output.pdf(), Duplex::kSimplex);
   draw(document, output);
   return output.save(source->size());
 }

@@ -3,6 +3,7 @@
 #include "booklet.h"
 #include "geometry.h"
 #include "layout_frame.h"
+#include "print_preferences.h"
 
 namespace plicora {
 
@@ -45,6 +46,7 @@ MiniBookletCells miniBookletCells(Size sheet, double gutterPt) {
 SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& options) {
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
     Size sheet = bookletSheet(options);
+    setPrintPreferences(output.pdf(), bookletDuplex(options));
     std::vector<EmbeddedSourcePage> pages = embedSourcePages(output, document, options.sourceBox);
     PageList list = withLeadingBlank(pages, options.prependBlank);
     std::vector<MiniBookletSide> plan = planMiniBooklet(

@@ -151,6 +151,17 @@ BookletCells bookletCells(Size sheet, double creepInset, double gutterPt);
 // largest creep that fits.
 SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options);
 
+// How print dialogs are asked to print an output: one-sided, or two-sided turning the sheet over
+// about its short or its long edge. Every output's catalog says so in /ViewerPreferences, with
+// /PrintScaling /None; the booklets print two-sided, every other layout one-sided.
+enum class Duplex { kSimplex, kFlipShortEdge, kFlipLongEdge };
+
+// Both booklets pair each face with the one behind it as when the sheet is turned over about its
+// vertical centre line; backs flipped upside down make that its horizontal one. So the edge is
+// the short one when (the sheet is wider than tall) differs from flipBacks, the long one
+// otherwise; with manualDuplex the printer prints one-sided. Fails for an unknown paper.
+Duplex bookletDuplex(const BookletOptions& options);
+
 // ---------------------------------------------------------------------------------------------
 // MINI-BOOKLET (takes BookletOptions; ignores signaturePages and creepPt)
 

@@ -70,6 +70,17 @@ bool passesQpdfCheck(const SharedBytes& pdf) {
          0;
 }
 
+std::string qpdfJson(const SharedBytes& pdf) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *pdf);
+  if (run(std::string(QPDF_TOOL) + " --json=2 --json-key=qpdf '" + folder.path("in.pdf") + "' >'" +
+          folder.path("out.json") + "'") != 0) {
+    throw std::runtime_error("qpdf --json failed");
+  }
+  Bytes json = readFile(folder.path("out.json"));
+  return std::string(json.begin(), json.end());
+}
+
 bool looksLike(Colour seen, Colour expected) {
   return std::abs(seen.red - expected.red) <= 48 && std::abs(seen.green - expected.green) <= 48 &&
          std::abs(seen.blue - expected.blue) <= 48;

@@ -29,6 +29,8 @@ Image renderPage(const SharedBytes& pdf, int number);
 
 // Whether `qpdf --check` finds the file sound, with no warnings.
 bool passesQpdfCheck(const SharedBytes& pdf);
+// The file's objects as `qpdf --json=2 --json-key=qpdf` writes them.
+std::string qpdfJson(const SharedBytes& pdf);
 
 // Two colours within a small distance of each other (anti-aliasing and colour management).
 bool looksLike(Colour seen, Colour expected);
