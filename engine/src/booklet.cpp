@@ -33,6 +33,11 @@ int signatureLength(int entries, double signaturePages) {
     throw EngineError("Pages per signature must be a whole number, not " +
                       numberText(signaturePages));
   }
+  // Each sheet holds four pages: any other count would put empty pages inside the booklet.
+  if (std::fmod(signaturePages, 4) != 0) {
+    throw EngineError("Pages per signature must be a multiple of 4, not " +
+                      numberText(signaturePages));
+  }
   return signaturePages >= entries ? entries : static_cast<int>(signaturePages);
 }
 
@@ -168,6 +173,8 @@ SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& optio
                     {resolveBinding(options.binding, options.rtl), options.signaturePages,
                      options.creepPt, options.flipBacks, options.manualDuplex});
     checkCreepFits(sheet, options, plan);
+    requireWritableOption("creepPt", options.creepPt);
+    requireWritableOption("gutterPt", options.gutterPt);
     for (const BookletSide& face : plan) {
       drawSheetFace(output, sheet, face.rotate180, options, [&](OutputPage& page) {
         BookletCells cells = bookletCells(sheet, face.creepInset, options.gutterPt);

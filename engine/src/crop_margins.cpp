@@ -18,6 +18,7 @@ SharedBytes cropMargins(const SharedBytes& source, double marginPt) {
     throw EngineError("cropMargins: the margin must be a finite number of points (got " +
                       shortestNumberText(marginPt) + ").");
   }
+  requireWritableOption("marginPt", marginPt);
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
     // Cropping always works on the MediaBox, as a viewer shows the page.
     for (const EmbeddedSourcePage& entry : embedSourcePages(output, document, "media")) {

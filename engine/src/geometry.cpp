@@ -1,8 +1,10 @@
 // Paper sizes and the placement of a page in a cell.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
+#include "numbering_text.h"
 #include "page_boxes.h"
 #include "plicora/engine.h"
 
@@ -45,7 +47,17 @@ double scaleFactor(const ScaleMode& scale, Size source, const Rect& cell) {
                     "percent number.");
 }
 
+constexpr double kLargestOptionValue = 1e9;
+
 }  // namespace
+
+void requireWritableOption(std::string_view name, double value) {
+  if (!(std::abs(value) <= kLargestOptionValue)) {
+    throw EngineError(std::string(name) + " " + shortestNumberText(value) +
+                      " cannot be written into a PDF: it must lie between -1000000000 and "
+                      "1000000000.");
+  }
+}
 
 Size paperSize(const std::string& paper, bool landscape) {
   for (const Paper& entry : kPapers) {

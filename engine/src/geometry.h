@@ -3,12 +3,18 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "embedding.h"
 #include "output_page.h"
 #include "plicora/engine.h"
 
 namespace plicora {
+
+// Lengths, sizes and percentages given as options must lie within ±1e9. Every number the layouts
+// derive from them then stays far inside what PDF readers hold (reals up to about 3.4e38 in many,
+// coordinates that qpdf rounds to 64-bit integers). Fails naming the option and its value.
+void requireWritableOption(std::string_view name, double value);
 
 // The grey of cell borders and the black of crop marks.
 inline constexpr Rgb kBorderGrey{0.5, 0.5, 0.5};

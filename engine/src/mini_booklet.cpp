@@ -47,6 +47,7 @@ SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& o
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
     Size sheet = bookletSheet(options);
     setPrintPreferences(output.pdf(), bookletDuplex(options));
+    requireWritableOption("gutterPt", options.gutterPt);
     std::vector<EmbeddedSourcePage> pages = embedSourcePages(output, document, options.sourceBox);
     PageList list = withLeadingBlank(pages, options.prependBlank);
     std::vector<MiniBookletSide> plan = planMiniBooklet(

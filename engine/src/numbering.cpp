@@ -78,6 +78,8 @@ class PageNumberer {
       throw EngineError("Page numbers of size " + shortestNumberText(size) + " with a margin of " +
                         shortestNumberText(options_.marginPt) + " cannot be placed on the page.");
     }
+    requireWritableOption("fontSizePt", size);
+    requireWritableOption("marginPt", options_.marginPt);
     if (!resources_.font.isInitialized()) {
       resources_ = addNumberResources(output_.pdf(), ink.opacity);
     }

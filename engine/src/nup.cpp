@@ -59,6 +59,10 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
   }
   return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
     const Size sheet = paperSize(options.paper, options.landscape);
+    requireWritableOption("cellBorderPt", options.cellBorderPt);
+    if (const auto* percent = std::get_if<double>(&options.scale)) {
+      requireWritableOption("scale", *percent);
+    }
     const std::vector<EmbeddedSourcePage> entries =
         embedSourcePages(output, document, options.sourceBox);
     const long long pageCount = static_cast<long long>(entries.size());

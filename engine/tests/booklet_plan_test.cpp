@@ -81,12 +81,21 @@ TEST(BookletPlan, CreepGrowsOneStepPerSheetFromTheInnermost) {
   EXPECT_EQ(faces(planBooklet(16, {})).back(), "p8 | p9");
 }
 
-TEST(BookletPlan, PagesPerSignatureMustBeAWholeNumber) {
-  try {
-    planBooklet(8, {.signaturePages = 2.5});
-    FAIL();
-  } catch (const EngineError& error) {
-    EXPECT_STREQ(error.what(), "Pages per signature must be a whole number, not 2.5");
+TEST(BookletPlan, PagesPerSignatureMustBeAWholeNumberAndAMultipleOf4) {
+  const std::pair<double, const char*> cases[] = {
+      {2.5, "Pages per signature must be a whole number, not 2.5"},
+      {6, "Pages per signature must be a multiple of 4, not 6"},
+      {2, "Pages per signature must be a multiple of 4, not 2"},
+      {1, "Pages per signature must be a multiple of 4, not 1"},
+      {30, "Pages per signature must be a multiple of 4, not 30"},
+  };
+  for (const auto& [signaturePages, message] : cases) {
+    try {
+      planBooklet(8, {.signaturePages = signaturePages});
+      ADD_FAILURE() << signaturePages;
+    } catch (const EngineError& error) {
+      EXPECT_STREQ(error.what(), message);
+    }
   }
 }
 
