@@ -27,10 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_sets.h"
-#include "shell/main_window.h"
-#include "shell/page_events.h"
-#include "shell/window_state_file.h"
+#include "app/program.h"
 
 namespace {
 
@@ -88,11 +85,6 @@ struct Round {
   double total, page, engine, open, drawing, longestGapMs;
 };
 
-WebKitWebView* pageView() {
-  GtkWindow* window = plicora::host::mainWindow();
-  return window ? WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))) : nullptr;
-}
-
 // Turns the main loop until `done` holds; fails after `seconds`.
 void turnLoopUntil(const std::function<bool()>& done, double seconds, const char* what) {
   const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
@@ -118,20 +110,20 @@ void onEvaluated(GObject* view, GAsyncResult* result, gpointer data) {
   answer = text ? text : "null";
 }
 
-// The JSON value of `script` evaluated in the page.
-Json evaluate(const std::string& script) {
+// The JSON value of `script` evaluated in the page of `view`.
+Json evaluate(WebKitWebView* view, const std::string& script) {
   std::optional<std::string> answer;
-  webkit_web_view_evaluate_javascript(pageView(), script.c_str(), -1, nullptr, nullptr, nullptr,
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       onEvaluated, &answer);
   turnLoopUntil([&] { return answer.has_value(); }, 30, "a script's answer");
   return Json::parse(*answer);
 }
 
 // Polls the page every 50 ms until `condition` (a script) is true.
-void waitInPage(const std::string& condition, const char* what) {
+void waitInPage(WebKitWebView* view, const std::string& condition, const char* what) {
   bool met = false;
   auto poll = [&] {
-    met = evaluate(condition).get<bool>();
+    met = evaluate(view, condition).get<bool>();
     return met;
   };
   const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -158,27 +150,28 @@ std::string benchScript(const char* name) {
 }
 
 // The preview canvas was drawn on after the page's moment `after` and has been quiet since.
-void waitForSheetDrawn(double after) {
-  waitInPage(
-      "(() => { const r = window.__imposeRequests.at(-1), d = window.__previewDraws.last;"
-      " return r?.sent > " +
-          std::to_string(after) + " && d > r.answered && performance.now() - d > " +
-          std::to_string(kQuietMs) + "; })()",
-      "the new sheet");
+void waitForSheetDrawn(WebKitWebView* view, double after) {
+  waitInPage(view,
+             "(() => { const r = window.__imposeRequests.at(-1), d = window.__previewDraws.last;"
+             " return r?.sent > " +
+                 std::to_string(after) + " && d > r.answered && performance.now() - d > " +
+                 std::to_string(kQuietMs) + "; })()",
+             "the new sheet");
 }
 
-Round regenerate(const char* paper, LoopWatch& watch) {
+Round regenerate(WebKitWebView* view, const char* paper, LoopWatch& watch) {
   watch.reset();
   const double changed =
-      evaluate(std::string("(() => { const s = document.getElementById('paper');") +
-               " s.value = '" + paper + "'; const at = performance.now();" +
-               " s.dispatchEvent(new Event('change', { bubbles: true }));" + " return at; })()")
+      evaluate(view, std::string("(() => { const s = document.getElementById('paper');") +
+                         " s.value = '" + paper + "'; const at = performance.now();" +
+                         " s.dispatchEvent(new Event('change', { bubbles: true }));" +
+                         " return at; })()")
           .get<double>();
-  waitForSheetDrawn(changed);
-  const Json times = evaluate(
-      "(() => { const { sent, answered } = window.__imposeRequests.at(-1);"
-      " const { first, last } = window.__previewDraws;"
-      " return { sent, answered, firstDraw: first, lastDraw: last }; })()");
+  waitForSheetDrawn(view, changed);
+  const Json times = evaluate(view,
+                              "(() => { const { sent, answered } = window.__imposeRequests.at(-1);"
+                              " const { first, last } = window.__previewDraws;"
+                              " return { sent, answered, firstDraw: first, lastDraw: last }; })()");
   const double sent = times["sent"], answered = times["answered"];
   const double firstDraw = times["firstDraw"], lastDraw = times["lastDraw"];
   return {lastDraw - changed - kDebounceMs,
@@ -221,34 +214,38 @@ void printReport(const std::vector<Round>& rounds) {
 struct Bench {
   std::string input;
   int rounds = 7;
-  plicora::host::CommandTable commands;
-  std::unique_ptr<plicora::host::WindowStateFile> states;
+  std::unique_ptr<plicora::host::Program> program;
   LoopWatch watch;
 };
 
-void openDocument(Bench& bench) {
-  waitInPage("document.readyState === 'complete' && typeof window.__plicoraDispatch === 'function'",
+void openDocument(const Bench& bench, const plicora::host::MainWindow& window) {
+  WebKitWebView* view = window.view();
+  waitInPage(view,
+             "document.readyState === 'complete' && typeof window.__plicoraDispatch === 'function'",
              "the page");
-  evaluate(benchScript("preview-draws.js"));
-  evaluate(kBridgeTiming);
-  plicora::host::emitPageEvent("open-files", Json::array({bench.input}));
-  waitForSheetDrawn(0);
+  evaluate(view, benchScript("preview-draws.js"));
+  evaluate(view, kBridgeTiming);
+  window.events().emit("open-files", Json::array({bench.input}));
+  waitForSheetDrawn(view, 0);
 }
 
 void onActivate(GtkApplication* app, gpointer data) {
   auto& bench = *static_cast<Bench*>(data);
-  plicora::host::openMainWindow(app, bench.commands, *bench.states);
+  bench.program =
+      std::make_unique<plicora::host::Program>(app, std::vector<std::string>{"plicora"});
+  bench.program->openMainWindow();
+  const plicora::host::MainWindow& window = *bench.program->mainWindow();
   // The page's console would mix with the report.
   webkit_settings_set_enable_write_console_messages_to_stdout(
-      webkit_web_view_get_settings(pageView()), FALSE);
+      webkit_web_view_get_settings(window.view()), FALSE);
   g_timeout_add(kTickMs, LoopWatch::tick, &bench.watch);
-  openDocument(bench);
+  openDocument(bench, window);
   std::vector<Round> rounds;
   for (int round = 0; round < bench.rounds; ++round) {
-    rounds.push_back(regenerate(round % 2 ? "letter" : "a4", bench.watch));
+    rounds.push_back(regenerate(window.view(), round % 2 ? "letter" : "a4", bench.watch));
   }
   printReport(rounds);
-  gtk_widget_destroy(GTK_WIDGET(plicora::host::mainWindow()));
+  bench.program.reset();
 }
 
 // The program's settings, presets and recent files go to a folder of the run's own.
@@ -275,8 +272,6 @@ int main(int argc, char** argv) {
   Bench bench;
   bench.input = std::filesystem::absolute(argv[1]).string();
   bench.rounds = argc > 2 ? std::atoi(argv[2]) : 7;
-  plicora::host::registerCommandSets(bench.commands, {"plicora"});
-  bench.states = std::make_unique<plicora::host::WindowStateFile>();
   g_autoptr(GtkApplication) app =
       gtk_application_new("app.plicora.bench", G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app, "activate", G_CALLBACK(onActivate), &bench);

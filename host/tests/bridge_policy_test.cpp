@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/page_origin.h"
 #include "bridge/caller_check.h"
 #include "shell/file_drop.h"
 #include "shell/navigation_policy.h"

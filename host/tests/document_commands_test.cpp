@@ -28,7 +28,7 @@ class DocumentCommandsTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/plicora-documents-XXXXXX";
     folder_ = mkdtemp(pattern);
-    addDocumentCommands(commands_, store_);
+    addDocumentCommands(commands_, {store_, workers_});
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -41,6 +41,7 @@ class DocumentCommandsTest : public ::testing::Test {
   fs::path folder_;
   DocumentStore store_;
   CommandTable commands_;
+  WorkerPool workers_;
 };
 
 TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {

@@ -145,7 +145,8 @@ class LocalServerTest : public ::testing::Test {
                 "Connection: close\r\n\r\n");
   }
 
-  LocalServer server_{0};
+  WorkerPool workers_;
+  LocalServer server_{0, workers_};
 };
 
 bool hasHeader(const Response& response, const std::string& line) {

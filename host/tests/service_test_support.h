@@ -81,6 +81,22 @@ inline Outcome invoke(const CommandTable& commands, const std::string& name, con
   return outcome;
 }
 
+// A command that must answer exactly this value.
+struct ExpectedAnswer {
+  const char* command;
+  Json args;
+  Json value;
+};
+
+inline void expectAnswers(const CommandTable& commands,
+                          std::initializer_list<ExpectedAnswer> cases) {
+  for (const ExpectedAnswer& c : cases) {
+    Outcome outcome = invoke(commands, c.command, c.args);
+    EXPECT_TRUE(outcome.succeeded) << c.command << ": " << outcome.failure;
+    EXPECT_EQ(outcome.value, c.value) << c.command;
+  }
+}
+
 // A command that must fail with exactly this text.
 struct ExpectedFailure {
   const char* command;

@@ -4,51 +4,41 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
-
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/command_sets.h"
-#include "app/identity.h"
-#include "app/launch_arguments.h"
-#include "app/second_instance.h"
-#include "bridge/command_table.h"
-#include "shell/main_window.h"
-#include "shell/window_state_file.h"
+#include "app/program.h"
+#include "base/identity.h"
+#include "shell/launch_arguments.h"
 
 namespace plicora::host {
 
 namespace {
 
-// Everything the running instance keeps for its whole life.
-struct Program {
+// The first instance's program exists from start-up, before its window opens, to shut-down.
+struct Instance {
   std::vector<std::string> launchArguments;
-  CommandTable commands;
-  std::unique_ptr<WindowStateFile> windowStates;
+  std::unique_ptr<Program> program;
 };
 
-// Runs in the first instance only, before its window opens.
-void onStartup(GApplication*, gpointer data) {
-  auto& program = *static_cast<Program*>(data);
-  program.windowStates = std::make_unique<WindowStateFile>();
-  registerCommandSets(program.commands, program.launchArguments);
+void onStartup(GApplication* app, gpointer data) {
+  auto& instance = *static_cast<Instance*>(data);
+  instance.program = std::make_unique<Program>(GTK_APPLICATION(app), instance.launchArguments);
 }
 
 // The first instance opens its window; a later start's arguments arrive here as a remote
 // command line and its process ends with status 0.
-int onCommandLine(GApplication* app, GApplicationCommandLine* line, gpointer data) {
-  auto& program = *static_cast<Program*>(data);
+int onCommandLine(GApplication*, GApplicationCommandLine* line, gpointer data) {
+  Program& program = *static_cast<Instance*>(data)->program;
   if (g_application_command_line_get_is_remote(line)) {
     int argc = 0;
     g_auto(GStrv) argv = g_application_command_line_get_arguments(line, &argc);
-    on_second_instance(argumentTexts(argc, argv), mainWindow());
+    program.startedAgain(argumentTexts(argc, argv));
     return 0;
   }
-  if (mainWindow() == nullptr) {
-    openMainWindow(GTK_APPLICATION(app), program.commands, *program.windowStates);
-  }
+  program.openMainWindow();
   return 0;
 }
 
@@ -60,16 +50,7 @@ gboolean onStopSignal(gpointer app) {
 }
 
 void onShutdown(GApplication*, gpointer data) {
-  auto& program = *static_cast<Program*>(data);
-  if (!program.windowStates) {
-    return;
-  }
-  if (GtkWindow* window = mainWindow()) {
-    recordWindowState(window, kMainWindowLabel, *program.windowStates);
-    // Closing the page's view now lets its web process end with the program.
-    gtk_widget_destroy(GTK_WIDGET(window));
-  }
-  program.windowStates->save();
+  static_cast<Instance*>(data)->program.reset();
 }
 
 // Without a display this start can still hand its arguments to a running instance; only when
@@ -93,12 +74,12 @@ int runApplication(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     return handOverWithoutDisplay(argc, argv);
   }
-  Program program{argumentTexts(argc, argv), {}, nullptr};
+  Instance instance{argumentTexts(argc, argv), nullptr};
   g_autoptr(GtkApplication) app =
       gtk_application_new(kIdentifier, G_APPLICATION_HANDLES_COMMAND_LINE);
-  g_signal_connect(app, "startup", G_CALLBACK(onStartup), &program);
-  g_signal_connect(app, "command-line", G_CALLBACK(onCommandLine), &program);
-  g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), &program);
+  g_signal_connect(app, "startup", G_CALLBACK(onStartup), &instance);
+  g_signal_connect(app, "command-line", G_CALLBACK(onCommandLine), &instance);
+  g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), &instance);
   g_unix_signal_add(SIGTERM, onStopSignal, app);
   g_unix_signal_add(SIGINT, onStopSignal, app);
   return g_application_run(G_APPLICATION(app), argc, argv);

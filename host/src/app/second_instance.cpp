@@ -2,18 +2,16 @@
 
 #include <gtk/gtk.h>
 
-#include "app/launch_arguments.h"
-#include "shell/page_events.h"
+#include "shell/launch_arguments.h"
 
 namespace plicora::host {
 
-void on_second_instance(const std::vector<std::string>& arguments, GtkWindow* mainWindow) {
+void on_second_instance(const std::vector<std::string>& arguments, GtkWindow* mainWindow,
+                        const PageEvents& events) {
   const std::vector<std::string> paths = pdf_arguments(arguments);
-  if (mainWindow != nullptr) {
-    gtk_window_present(mainWindow);
-  }
+  gtk_window_present(mainWindow);
   if (!paths.empty()) {
-    emitPageEvent("open-files", Json(paths));
+    events.emit("open-files", Json(paths));
   }
 }
 

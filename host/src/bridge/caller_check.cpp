@@ -1,6 +1,6 @@
 #include "bridge/caller_check.h"
 
-#include "shell/navigation_policy.h"
+#include "base/page_origin.h"
 
 namespace plicora::host {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "app/identity.h"
-#include "app/main_thread.h"
+#include "base/identity.h"
+#include "base/main_thread.h"
 #include "bridge/caller_check.h"
 
 namespace plicora::host {

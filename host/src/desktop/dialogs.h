@@ -18,10 +18,15 @@ struct Question {
   std::string cancelLabel;
 };
 
-// Each dialog is modal to the program's window and answers once, from the main loop. Without a
-// display they throw std::runtime_error.
-void showOpenDialog(PathAnswer answer);
-void showSaveDialog(const std::string& defaultName, PathAnswer answer);
-void showQuestion(const Question& question, std::function<void(bool confirmed)> answer);
+// Each dialog answers once, from the main loop. The real ones are the desktop's (see
+// DesktopDialogs); tests use fakes.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual void showOpenDialog(PathAnswer answer) = 0;
+  virtual void showSaveDialog(const std::string& defaultName, PathAnswer answer) = 0;
+  virtual void showQuestion(const Question& question,
+                            std::function<void(bool confirmed)> answer) = 0;
+};
 
 }  // namespace plicora::host

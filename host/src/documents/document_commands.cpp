@@ -10,10 +10,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "documents/background_work.h"
+#include "base/background_work.h"
+#include "base/page_origin.h"
 #include "documents/file_writing.h"
 #include "documents/print_folder.h"
-#include "shell/page_scheme.h"
 
 namespace plicora::host {
 
@@ -50,9 +50,9 @@ Bytes readWholeFile(const std::string& path) {
 }
 
 // Runs `work` on a worker thread and answers with its value, or with its failure text unchanged.
-void answerInBackground(Reply reply, std::function<Json()> work) {
+void answerInBackground(WorkerPool& workers, Reply reply, std::function<Json()> work) {
   auto shared = std::make_shared<Reply>(std::move(reply));
-  runInBackground<Json>(std::move(work), [shared](WorkResult<Json> result) {
+  runInBackground<Json>(workers, std::move(work), [shared](WorkResult<Json> result) {
     if (result.value) {
       std::move(*shared).resolve(std::move(*result.value));
     } else {
@@ -76,21 +76,23 @@ Json requireOptions(const Json& args) {
   return args["options"];
 }
 
-void openDocument(DocumentStore& store, const Json& args, Reply reply) {
+void openDocument(const DocumentServices& services, const Json& args, Reply reply) {
   std::string path = requireText(args, "open_document", "path");
-  answerInBackground(std::move(reply), [&store, path] {
+  DocumentStore& store = services.store;
+  answerInBackground(services.workers, std::move(reply), [&store, path] {
     SharedBytes bytes = shareBytes(readWholeFile(path));
     int pages = countPages(bytes);
     return Json{{"handle", store.keep(bytes)}, {"pages", pages}};
   });
 }
 
-void impose(DocumentStore& store, const Json& args, Reply reply) {
+void impose(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "impose", "source");
   std::string layout = requireText(args, "impose", "layout");
   Json options = requireOptions(args);
-  KeptDocument source = requireDocument(store, handle);
-  answerInBackground(std::move(reply), [&store, source, layout, options] {
+  KeptDocument source = requireDocument(services.store, handle);
+  DocumentStore& store = services.store;
+  answerInBackground(services.workers, std::move(reply), [&store, source, layout, options] {
     std::unique_lock engine(*source.engineLock);
     SharedBytes output = imposeWithParsedOptions(layout, source.bytes, options);
     engine.unlock();
@@ -99,46 +101,43 @@ void impose(DocumentStore& store, const Json& args, Reply reply) {
   });
 }
 
-void exportOutput(DocumentStore& store, const Json& args, Reply reply) {
+void exportOutput(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "export_output", "handle");
   std::string path = requireText(args, "export_output", "path");
-  KeptDocument output = requireDocument(store, handle);
-  answerInBackground(std::move(reply), [output, path] {
+  KeptDocument output = requireDocument(services.store, handle);
+  answerInBackground(services.workers, std::move(reply), [output, path] {
     replaceFile(path, *output.bytes);
     return Json(nullptr);
   });
 }
 
-void writePrintFileCommand(DocumentStore& store, const Json& args, Reply reply) {
+void writePrintFileCommand(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "write_print_file", "handle");
   std::string name = requireText(args, "write_print_file", "name");
-  KeptDocument output = requireDocument(store, handle);
-  answerInBackground(std::move(reply), [output, name] {
+  KeptDocument output = requireDocument(services.store, handle);
+  answerInBackground(services.workers, std::move(reply), [output, name] {
     return Json(writePrintFile(g_get_tmp_dir(), name, *output.bytes));
   });
 }
 
 }  // namespace
 
-std::string outputUrl(std::int64_t handle) {
-  return std::string(kPageOrigin) + "/output/" + std::to_string(handle) + ".pdf";
-}
-
-void addDocumentCommands(CommandTable& commands, DocumentStore& store) {
-  commands.add("open_document", [&store](const Json& args, Reply reply) {
-    openDocument(store, args, std::move(reply));
+void addDocumentCommands(CommandTable& commands, DocumentServices services) {
+  commands.add("open_document", [services](const Json& args, Reply reply) {
+    openDocument(services, args, std::move(reply));
   });
-  commands.add("impose",
-               [&store](const Json& args, Reply reply) { impose(store, args, std::move(reply)); });
-  commands.add("release", [&store](const Json& args, Reply reply) {
-    store.release(requireInt(args, "release", "handle"));
+  commands.add("impose", [services](const Json& args, Reply reply) {
+    impose(services, args, std::move(reply));
+  });
+  commands.add("release", [services](const Json& args, Reply reply) {
+    services.store.release(requireInt(args, "release", "handle"));
     std::move(reply).resolve(nullptr);
   });
-  commands.add("export_output", [&store](const Json& args, Reply reply) {
-    exportOutput(store, args, std::move(reply));
+  commands.add("export_output", [services](const Json& args, Reply reply) {
+    exportOutput(services, args, std::move(reply));
   });
-  commands.add("write_print_file", [&store](const Json& args, Reply reply) {
-    writePrintFileCommand(store, args, std::move(reply));
+  commands.add("write_print_file", [services](const Json& args, Reply reply) {
+    writePrintFileCommand(services, args, std::move(reply));
   });
 }
 

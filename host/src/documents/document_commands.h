@@ -1,20 +1,21 @@
 // The page's commands for documents and outputs: open, impose, release, export, print file.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
+#include "base/worker_pool.h"
 #include "bridge/command_table.h"
 #include "documents/document_store.h"
 
 namespace plicora::host {
 
-// Adds open_document, impose, release, export_output and write_print_file. File reads and
-// writes and the engine run on worker threads; every answer arrives on the main thread. The
-// store must outlive every command it serves.
-void addDocumentCommands(CommandTable& commands, DocumentStore& store);
+// What the document commands work with; both must outlive the commands, and the workers must
+// stop before the store goes.
+struct DocumentServices {
+  DocumentStore& store;
+  WorkerPool& workers;
+};
 
-// The address at which the preview reads an output.
-std::string outputUrl(std::int64_t handle);
+// Adds open_document, impose, release, export_output and write_print_file. File reads and
+// writes and the engine run on the workers; every answer arrives on the main thread.
+void addDocumentCommands(CommandTable& commands, DocumentServices services);
 
 }  // namespace plicora::host

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "documents/background_work.h"
+#include "base/background_work.h"
 #include "serve/engine_requests.h"
 #include "serve/request_policy.h"
 #include "shell/asset_store.h"
@@ -87,7 +87,8 @@ std::optional<std::string> queryValue(GHashTable* query, const char* name) {
 }
 
 // The message waits, paused, while a worker thread runs the engine.
-void answerInBackground(SoupServerMessage* message, const std::string& path, GHashTable* query) {
+void answerInBackground(WorkerPool& workers, SoupServerMessage* message, const std::string& path,
+                        GHashTable* query) {
   g_autoptr(GBytes) received =
       soup_message_body_flatten(soup_server_message_get_request_body(message));
   gsize size = 0;
@@ -98,6 +99,7 @@ void answerInBackground(SoupServerMessage* message, const std::string& path, GHa
   SharedMessage waiting(SOUP_SERVER_MESSAGE(g_object_ref(message)), g_object_unref);
   soup_server_message_pause(message);
   runInBackground<EngineAnswer>(
+      workers,
       [path, layout, options, body] { return answerEngineRequest(path, layout, options, body); },
       [waiting](WorkResult<EngineAnswer> result) {
         if (result.value) {
@@ -111,11 +113,11 @@ void answerInBackground(SoupServerMessage* message, const std::string& path, GHa
 }
 
 void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,
-                   gpointer) {
+                   gpointer workers) {
   std::string method = soup_server_message_get_method(message);
   if (isEnginePath(path)) {
     if (method == "POST") {
-      answerInBackground(message, path, query);
+      answerInBackground(*static_cast<WorkerPool*>(workers), message, path, query);
     } else {
       refuseMethod(message, "POST");
     }
@@ -128,7 +130,7 @@ void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GH
 
 }  // namespace
 
-LocalServer::LocalServer(int port)
+LocalServer::LocalServer(int port, WorkerPool& workers)
     : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Plicora", nullptr))) {
   g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   g_autoptr(GSocketAddress) address =
@@ -143,7 +145,7 @@ LocalServer::LocalServer(int port)
   port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   soup_server_add_early_handler(server_.get(), nullptr, checkRequest, this, nullptr);
-  soup_server_add_handler(server_.get(), nullptr, answerRequest, this, nullptr);
+  soup_server_add_handler(server_.get(), nullptr, answerRequest, &workers, nullptr);
 }
 
 LocalServer::~LocalServer() {

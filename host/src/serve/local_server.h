@@ -3,19 +3,21 @@
 
 #include <libsoup/soup.h>
 
-#include "app/glib_ptr.h"
+#include "base/glib_ptr.h"
+#include "base/worker_pool.h"
 
 namespace plicora::host {
 
 // Serves the bundled page (GET and HEAD, with the page's content security policy) and the
 // engine requests (POST /api/count, POST /api/impose) on 127.0.0.1 only, from the default main
-// context. Engine work runs on worker threads, so one request never holds up the others. No
+// context. Engine work runs on the workers, so one request never holds up the others. No
 // request reads or writes a file.
 class LocalServer {
  public:
-  // Listens on 127.0.0.1:`port`; 0 takes any free port. Throws std::runtime_error with the
-  // reason when the port cannot be had.
-  explicit LocalServer(int port);
+  // Listens on 127.0.0.1:`port`; 0 takes any free port; engine requests run on `workers`, which
+  // must outlive the server. Throws std::runtime_error with the reason when the port cannot be
+  // had.
+  LocalServer(int port, WorkerPool& workers);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;

@@ -37,7 +37,8 @@ int runServe(int argc, char** argv) {
     return 2;
   }
   try {
-    LocalServer server(arguments.port);
+    WorkerPool workers;
+    LocalServer server(arguments.port, workers);
     std::printf("Plicora is serving on http://127.0.0.1:%d/\n", server.port());
     std::fflush(stdout);
     g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/glib_ptr.h"
+#include "base/glib_ptr.h"
 
 namespace plicora::host {
 

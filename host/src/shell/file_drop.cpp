@@ -14,14 +14,16 @@ constexpr const char* kUriListTarget = "text/uri-list";
 // One drag from entering the view to dropping or leaving. GTK announces a drop by leaving
 // first, so a leave is only reported when no drop follows in the same event.
 struct DragTracker {
+  const PageEvents& events;
   bool inside = false;
   bool awaitingEnterPaths = false;
   bool dropping = false;
   guint pendingLeave = 0;
 };
 
-void sendDragEvent(const char* type, const std::vector<std::string>& paths) {
-  emitPageEvent("drag-drop", Json{{"type", type}, {"paths", paths}});
+void sendDragEvent(const DragTracker& drag, const char* type,
+                   const std::vector<std::string>& paths) {
+  drag.events.emit("drag-drop", Json{{"type", type}, {"paths", paths}});
 }
 
 // A drag of files from another program: the page's own drags have a source widget here.
@@ -66,7 +68,7 @@ gboolean onDragMotion(GtkWidget* view, GdkDragContext* context, gint, gint, guin
     drag.awaitingEnterPaths = true;
     requestPaths(view, context, time);
   } else if (!drag.awaitingEnterPaths) {
-    sendDragEvent("over", {});
+    sendDragEvent(drag, "over", {});
   }
   gdk_drag_status(context, GDK_ACTION_COPY, time);
   return TRUE;
@@ -77,7 +79,7 @@ gboolean reportLeave(gpointer data) {
   drag.pendingLeave = 0;
   drag.inside = false;
   drag.awaitingEnterPaths = false;
-  sendDragEvent("leave", {});
+  sendDragEvent(drag, "leave", {});
   return G_SOURCE_REMOVE;
 }
 
@@ -120,13 +122,16 @@ void onDragDataReceived(GtkWidget* view, GdkDragContext* context, gint, gint,
   g_signal_stop_emission_by_name(view, "drag-data-received");
   const std::vector<std::string> paths = selectionPaths(selection);
   if (drag.dropping) {
-    drag = DragTracker{};
-    sendDragEvent("drop", paths);
+    drag.inside = false;
+    drag.awaitingEnterPaths = false;
+    drag.dropping = false;
+    drag.pendingLeave = 0;
+    sendDragEvent(drag, "drop", paths);
     gtk_drag_finish(context, TRUE, FALSE, time);
     return;
   }
   drag.awaitingEnterPaths = false;
-  sendDragEvent("enter", paths);
+  sendDragEvent(drag, "enter", paths);
 }
 
 }  // namespace
@@ -143,8 +148,8 @@ std::vector<std::string> droppedPaths(const std::vector<std::string>& uris) {
   return paths;
 }
 
-void forwardFileDrops(WebKitWebView* view) {
-  auto* drag = new DragTracker;
+void forwardFileDrops(WebKitWebView* view, const PageEvents& events) {
+  auto* drag = new DragTracker{events};
   g_object_set_data_full(G_OBJECT(view), "plicora-file-drag", drag, [](gpointer data) {
     auto* finished = static_cast<DragTracker*>(data);
     cancelPendingLeave(*finished);

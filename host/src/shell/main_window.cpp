@@ -4,13 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <utility>
 
-#include "app/identity.h"
+#include "base/identity.h"
+#include "base/page_origin.h"
 #include "bridge/script_bridge.h"
 #include "shell/file_drop.h"
 #include "shell/navigation_policy.h"
-#include "shell/page_events.h"
-#include "shell/page_scheme.h"
 
 namespace plicora::host {
 
@@ -22,17 +22,15 @@ constexpr int kMinimumWidth = 980;
 constexpr int kMinimumHeight = 620;
 constexpr const char* kWindowIcon = "/app/plicora/icons/plicora-32.png";
 
-GtkWindow* openWindow = nullptr;
-
 // Local storage belongs to the page's origin and lives in the program's own data folder, so
 // that presets and recent files survive updates.
-WebKitWebContext* newWebContext() {
+WebKitWebContext* newWebContext(OutputSource outputs) {
   g_autofree char* data = g_build_filename(g_get_user_data_dir(), kIdentifier, nullptr);
   g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), kIdentifier, nullptr);
   g_autoptr(WebKitWebsiteDataManager) storage = webkit_website_data_manager_new(
       "base-data-directory", data, "base-cache-directory", cache, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
-  registerPageScheme(context);
+  registerPageScheme(context, std::move(outputs));
   return context;
 }
 
@@ -72,8 +70,9 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-WebKitWebView* newPageView(const CommandTable& commands) {
-  g_autoptr(WebKitWebContext) context = newWebContext();
+WebKitWebView* newPageView(const CommandTable& commands, OutputSource outputs,
+                           const PageEvents& events) {
+  g_autoptr(WebKitWebContext) context = newWebContext(std::move(outputs));
   g_autoptr(WebKitUserContentManager) scripts = webkit_user_content_manager_new();
   g_autoptr(WebKitSettings) settings = newSettings();
   auto* view =
@@ -81,7 +80,7 @@ WebKitWebView* newPageView(const CommandTable& commands) {
                                    "user-content-manager", scripts, "settings", settings, nullptr));
   connectScriptBridge(scripts, view, kMainWindowLabel, commands);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
-  forwardFileDrops(view);
+  forwardFileDrops(view, events);
   return view;
 }
 
@@ -95,14 +94,11 @@ void setWindowIcon(GtkWindow* window) {
   gtk_window_set_icon(window, icon);
 }
 
-void onWindowDestroyed(GtkWidget*, gpointer) {
-  openWindow = nullptr;
-  setPageEventTarget(nullptr);
-}
-
 }  // namespace
 
-void openMainWindow(GtkApplication* app, const CommandTable& commands, WindowStateFile& states) {
+MainWindow::MainWindow(GtkApplication* app, const CommandTable& commands, WindowStateFile& states,
+                       OutputSource outputs)
+    : states_(states) {
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window, kProductName);
   gtk_window_set_default_size(window, kInitialWidth, kInitialHeight);
@@ -112,11 +108,12 @@ void openMainWindow(GtkApplication* app, const CommandTable& commands, WindowSta
   gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   setWindowIcon(window);
 
-  WebKitWebView* view = newPageView(commands);
+  WebKitWebView* view = newPageView(commands, std::move(outputs), events_);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  setPageEventTarget(view);
-  openWindow = window;
-  g_signal_connect(window, "destroy", G_CALLBACK(onWindowDestroyed), nullptr);
+  window_ = window;
+  view_ = view;
+  events_.setTarget(view);
+  g_signal_connect(window, "destroy", G_CALLBACK(onDestroyed), this);
 
   followWindowState(window, kMainWindowLabel, states);
   gtk_widget_show_all(GTK_WIDGET(window));
@@ -124,8 +121,19 @@ void openMainWindow(GtkApplication* app, const CommandTable& commands, WindowSta
   webkit_web_view_load_uri(view, kPageStartUri);
 }
 
-GtkWindow* mainWindow() {
-  return openWindow;
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) {
+    recordWindowState(window_, kMainWindowLabel, states_);
+    // Closing the page's view now lets its web process end with the program.
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+void MainWindow::onDestroyed(GtkWidget*, void* self) {
+  auto& closed = *static_cast<MainWindow*>(self);
+  closed.window_ = nullptr;
+  closed.view_ = nullptr;
+  closed.events_.setTarget(nullptr);
 }
 
 }  // namespace plicora::host

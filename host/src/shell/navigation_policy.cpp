@@ -2,28 +2,14 @@
 
 #include <array>
 
+#include "base/ascii_text.h"
+#include "base/page_origin.h"
+
 namespace plicora::host {
 
 namespace {
 
-constexpr std::string_view kOrigin = "plicora://localhost";
 constexpr std::array<std::string_view, 4> kOutsideSchemes{"http", "https", "mailto", "tel"};
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
 
 std::string_view schemeOf(std::string_view uri) {
   const auto colon = uri.find(':');
@@ -31,17 +17,6 @@ std::string_view schemeOf(std::string_view uri) {
 }
 
 }  // namespace
-
-bool isPageOrigin(std::string_view uri) {
-  if (uri.size() < kOrigin.size() ||
-      !equalsIgnoringAsciiCase(uri.substr(0, kOrigin.size()), kOrigin)) {
-    return false;
-  }
-  // The origin ends the host: a path, a query, a fragment or nothing may follow, not a port,
-  // user name or longer host name.
-  const std::string_view rest = uri.substr(kOrigin.size());
-  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
-}
 
 NavigationVerdict judgeNavigation(std::string_view uri) {
   if (isPageOrigin(uri)) {

@@ -6,9 +6,6 @@
 
 namespace plicora::host {
 
-// True when `uri` belongs to the page's own origin, plicora://localhost.
-bool isPageOrigin(std::string_view uri);
-
 enum class NavigationVerdict { kLoad, kOpenOutside, kRefuse };
 
 NavigationVerdict judgeNavigation(std::string_view uri);

@@ -8,8 +8,6 @@ namespace plicora::host {
 
 namespace {
 
-WebKitWebView* eventTarget = nullptr;
-
 std::string scriptLiteral(const Json& value) {
   return value.dump(-1, ' ', true, Json::error_handler_t::replace);
 }
@@ -21,17 +19,13 @@ std::string pageEventScript(std::string_view name, const Json& payload) {
          scriptLiteral(Json(std::string(name))) + ", " + scriptLiteral(payload) + ");";
 }
 
-void emitPageEvent(std::string_view name, const Json& payload) {
-  if (eventTarget == nullptr) {
+void PageEvents::emit(std::string_view name, const Json& payload) const {
+  if (target_ == nullptr) {
     return;
   }
   const std::string script = pageEventScript(name, payload);
-  webkit_web_view_evaluate_javascript(eventTarget, script.c_str(), -1, nullptr, nullptr, nullptr,
+  webkit_web_view_evaluate_javascript(target_, script.c_str(), -1, nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
-}
-
-void setPageEventTarget(WebKitWebView* view) {
-  eventTarget = view;
 }
 
 }  // namespace plicora::host

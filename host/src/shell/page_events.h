@@ -13,15 +13,22 @@ namespace plicora::host {
 
 using Json = nlohmann::json;
 
-// Sends the event `name` with `payload` to the main window's page. Main thread only. Does
-// nothing when there is no page; an event sent before the page listens is lost.
-void emitPageEvent(std::string_view name, const Json& payload);
-
 // The script that delivers one event; JSON text is valid script, and non-ASCII characters are
 // escaped so that no line separator can end the statement.
 std::string pageEventScript(std::string_view name, const Json& payload);
 
-// The web view whose page receives events; nullptr when the main window is gone.
-void setPageEventTarget(WebKitWebView* view);
+// Where events go: the page of one web view while it is shown. Main thread only.
+class PageEvents {
+ public:
+  // Sends the event `name` with `payload`. Does nothing when there is no page; an event sent
+  // before the page listens is lost.
+  void emit(std::string_view name, const Json& payload) const;
+
+  // The web view whose page receives events; nullptr once it is gone.
+  void setTarget(WebKitWebView* view) { target_ = view; }
+
+ private:
+  WebKitWebView* target_ = nullptr;
+};
 
 }  // namespace plicora::host

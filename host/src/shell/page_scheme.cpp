@@ -2,12 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "base/page_origin.h"
 #include "shell/asset_store.h"
 #include "shell/byte_range.h"
 
@@ -15,34 +15,12 @@ namespace plicora::host {
 
 namespace {
 
-constexpr std::string_view kOutputFolder = "/output/";
-constexpr std::string_view kOutputSuffix = ".pdf";
-
-OutputSource outputSource;
-
 struct Answer {
   int status = 200;
   GBytesPtr body;
   std::string contentType;
   std::string contentRange;
 };
-
-// The handle in "/output/<handle>.pdf", or nothing for any other path.
-std::optional<std::int64_t> outputHandle(std::string_view path) {
-  if (path.substr(0, kOutputFolder.size()) != kOutputFolder ||
-      path.size() <= kOutputFolder.size() + kOutputSuffix.size() ||
-      path.substr(path.size() - kOutputSuffix.size()) != kOutputSuffix) {
-    return std::nullopt;
-  }
-  const std::string_view digits =
-      path.substr(kOutputFolder.size(), path.size() - kOutputFolder.size() - kOutputSuffix.size());
-  std::int64_t handle = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), handle);
-  if (error != std::errc() || end != digits.data() + digits.size()) {
-    return std::nullopt;
-  }
-  return handle;
-}
 
 // A GBytes view of shared output bytes that keeps them alive without copying.
 GBytesPtr bytesOf(plicora::SharedBytes output) {
@@ -57,8 +35,9 @@ Answer notFound() {
       404, GBytesPtr(g_bytes_new_static("not found", 9)), "text/plain; charset=utf-8", {}};
 }
 
-Answer outputAnswer(std::int64_t handle, std::optional<std::string_view> range) {
-  plicora::SharedBytes output = outputSource ? outputSource(handle) : nullptr;
+Answer outputAnswer(const OutputSource& outputs, std::int64_t handle,
+                    std::optional<std::string_view> range) {
+  plicora::SharedBytes output = outputs(handle);
   if (!output) {
     return notFound();
   }
@@ -83,7 +62,7 @@ std::optional<std::string_view> requestRange(WebKitURISchemeRequest* request) {
   return range ? std::optional<std::string_view>(range) : std::nullopt;
 }
 
-Answer answerRequest(WebKitURISchemeRequest* request) {
+Answer answerRequest(const OutputSource& outputs, WebKitURISchemeRequest* request) {
   g_autoptr(GUri) uri =
       g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr || g_strcmp0(g_uri_get_host(uri), "localhost") != 0) {
@@ -91,7 +70,7 @@ Answer answerRequest(WebKitURISchemeRequest* request) {
   }
   const std::string_view path = g_uri_get_path(uri);
   if (const auto handle = outputHandle(path)) {
-    return outputAnswer(*handle, requestRange(request));
+    return outputAnswer(outputs, *handle, requestRange(request));
   }
   return pageAnswer(path);
 }
@@ -109,8 +88,8 @@ const char* reasonPhrase(int status) {
   }
 }
 
-void respond(WebKitURISchemeRequest* request, gpointer) {
-  Answer answer = answerRequest(request);
+void respond(WebKitURISchemeRequest* request, gpointer outputs) {
+  Answer answer = answerRequest(*static_cast<const OutputSource*>(outputs), request);
   const gsize length = g_bytes_get_size(answer.body.get());
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(answer.body.get());
   g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, length);
@@ -132,12 +111,10 @@ void respond(WebKitURISchemeRequest* request, gpointer) {
 
 }  // namespace
 
-void setOutputSource(OutputSource source) {
-  outputSource = std::move(source);
-}
-
-void registerPageScheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, kPageScheme, respond, nullptr, nullptr);
+void registerPageScheme(WebKitWebContext* context, OutputSource outputs) {
+  webkit_web_context_register_uri_scheme(
+      context, kPageScheme, respond, new OutputSource(std::move(outputs)),
+      [](gpointer data) { delete static_cast<OutputSource*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);

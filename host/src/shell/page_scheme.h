@@ -11,19 +11,13 @@ typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace plicora::host {
 
-inline constexpr const char* kPageScheme = "plicora";
-inline constexpr const char* kPageOrigin = "plicora://localhost";
-inline constexpr const char* kPageStartUri = "plicora://localhost/index.html";
-
 // Gives the bytes of the output with `handle`, or nullptr when the host holds no such output.
 // Called on the main thread.
 using OutputSource = std::function<plicora::SharedBytes(std::int64_t handle)>;
 
-// Sets where /output/<handle>.pdf is answered from (one source; a later call replaces it).
-void setOutputSource(OutputSource source);
-
 // Registers the scheme on `context`: secure and CORS-enabled, not local (module scripts fail
-// on schemes registered as local).
-void registerPageScheme(WebKitWebContext* context);
+// on schemes registered as local). /output/<handle>.pdf is answered from `outputs`, which the
+// context keeps as long as it lives.
+void registerPageScheme(WebKitWebContext* context, OutputSource outputs);
 
 }  // namespace plicora::host

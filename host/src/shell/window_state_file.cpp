@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/identity.h"
+#include "base/identity.h"
 
 namespace plicora::host {
 

@@ -10,11 +10,10 @@
 #include <optional>
 #include <utility>
 
-#include "documents/background_work.h"
+#include "base/background_work.h"
 #include "update/package_installer.h"
 #include "update/update_build_settings.h"
 #include "update/update_error.h"
-#include "update/update_service.h"
 
 namespace plicora::host {
 namespace {
@@ -22,28 +21,7 @@ namespace {
 // What the kernel adds to the link of a running executable whose file was replaced or removed.
 constexpr char kReplacedFileMark[] = " (deleted)";
 
-// The service this build is configured for, or the reason it has none. A configuration that
-// is refused is a start-up problem worth a line on standard error, not an end to the program.
-struct ConfiguredService {
-  std::shared_ptr<UpdateService> service;
-  std::optional<std::string> refusal;
-};
-
-ConfiguredService serviceFromBuildSettings() {
-  if (std::string_view(kUpdateHost).empty() || std::string_view(kUpdatePublicKey).empty()) {
-    return {};
-  }
-  try {
-    return {std::make_shared<UpdateService>(UpdaterConfig{
-                linuxUpdateEndpoint(kUpdateHost), kUpdatePublicKey, PLICORA_VERSION, {}}),
-            std::nullopt};
-  } catch (const UpdateError& error) {
-    std::cerr << "plicora: " << error.what() << '\n';
-    return {nullptr, error.what()};
-  }
-}
-
-void checkUpdateCommand(const ConfiguredService& configured, Reply reply) {
+void checkUpdateCommand(const ConfiguredUpdates& configured, WorkerPool& workers, Reply reply) {
   if (configured.refusal) {
     std::move(reply).reject(*configured.refusal);
     return;
@@ -53,7 +31,8 @@ void checkUpdateCommand(const ConfiguredService& configured, Reply reply) {
     return;
   }
   runInBackground<Json>(
-      [service = configured.service] {
+      workers,
+      [service = configured.service.get()] {
         std::optional<UpdateRecord> update = service->check();
         return update ? toJson(*update) : Json(nullptr);
       },
@@ -69,13 +48,15 @@ void checkUpdateCommand(const ConfiguredService& configured, Reply reply) {
 // The package goes to the desktop's software installer, which replaces the program; this
 // instance ends at once so that the installer finds it closed. The page attaches no listener
 // to the download's progress.
-void downloadAndInstallCommand(const ConfiguredService& configured, std::int64_t rid, Reply reply) {
+void downloadAndInstallCommand(const ConfiguredUpdates& configured, WorkerPool& workers,
+                               std::int64_t rid, Reply reply) {
   if (!configured.service) {
     std::move(reply).reject("there is no update with the handle " + std::to_string(rid));
     return;
   }
   runInBackground<std::string>(
-      [service = configured.service, rid] {
+      workers,
+      [service = configured.service.get(), rid] {
         return stageUpdatePackage(service->downloadVerified(rid, {}));
       },
       [reply = std::make_shared<Reply>(std::move(reply))](WorkResult<std::string> staged) {
@@ -123,14 +104,28 @@ void relaunchCommand(const std::vector<std::string>& launchArguments, Reply repl
 
 }  // namespace
 
-void addUpdateCommands(CommandTable& table, const std::vector<std::string>& launchArguments) {
-  auto configured = std::make_shared<ConfiguredService>(serviceFromBuildSettings());
-  table.add("check_update", [configured](const Json&, Reply reply) {
-    checkUpdateCommand(*configured, std::move(reply));
+ConfiguredUpdates updatesFromBuildSettings() {
+  if (std::string_view(kUpdateHost).empty() || std::string_view(kUpdatePublicKey).empty()) {
+    return {};
+  }
+  try {
+    return {std::make_unique<UpdateService>(UpdaterConfig{
+                linuxUpdateEndpoint(kUpdateHost), kUpdatePublicKey, PLICORA_VERSION, {}}),
+            std::nullopt};
+  } catch (const UpdateError& error) {
+    std::cerr << "plicora: " << error.what() << '\n';
+    return {nullptr, error.what()};
+  }
+}
+
+void addUpdateCommands(CommandTable& table, const ConfiguredUpdates& updates, WorkerPool& workers,
+                       const std::vector<std::string>& launchArguments) {
+  table.add("check_update", [&updates, &workers](const Json&, Reply reply) {
+    checkUpdateCommand(updates, workers, std::move(reply));
   });
-  table.add("download_and_install", [configured](const Json& args, Reply reply) {
+  table.add("download_and_install", [&updates, &workers](const Json& args, Reply reply) {
     std::int64_t rid = requireInt(args, "download_and_install", "rid");
-    downloadAndInstallCommand(*configured, rid, std::move(reply));
+    downloadAndInstallCommand(updates, workers, rid, std::move(reply));
   });
   table.add("relaunch", [launchArguments](const Json&, Reply reply) {
     relaunchCommand(launchArguments, std::move(reply));

@@ -1,16 +1,33 @@
 // The update commands the page invokes: check_update, download_and_install and relaunch.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "bridge/command_table.h"
+#include "update/update_service.h"
 
 namespace plicora::host {
 
-// Adds the update commands, with the update service this build is configured for (none when the
-// build names no update host and key: check_update then answers null). `launchArguments` is the
-// program's own argument list, its path first; relaunch starts the program again with it.
-void addUpdateCommands(CommandTable& table, const std::vector<std::string>& launchArguments);
+// The update service this build is configured for, or the reason it has none.
+struct ConfiguredUpdates {
+  // None when the build names no update host and key: check_update then answers null.
+  std::unique_ptr<UpdateService> service;
+  // Why a configured service was refused; check_update then fails with it.
+  std::optional<std::string> refusal;
+};
+
+// The service of this build's update settings. A configuration that is refused is a start-up
+// problem worth a line on standard error, not an end to the program.
+ConfiguredUpdates updatesFromBuildSettings();
+
+// Adds the update commands; checks and downloads run on `workers`. `updates` and `workers` must
+// outlive the commands, and the workers must stop before the updates go. `launchArguments` is
+// the program's own argument list, its path first; relaunch starts the program again with it.
+void addUpdateCommands(CommandTable& table, const ConfiguredUpdates& updates, WorkerPool& workers,
+                       const std::vector<std::string>& launchArguments);
 
 }  // namespace plicora::host

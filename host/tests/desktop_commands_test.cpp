@@ -1,7 +1,10 @@
-#include "desktop/host_services.h"
+#include "desktop/desktop_commands.h"
 
 #include <gtest/gtest.h>
 
+#include "desktop/desktop_dialogs.h"
+#include "desktop/desktop_print_platform.h"
+#include "desktop/desktop_session_services.h"
 #include "desktop/url_opening.h"
 #include "service_test_support.h"
 
@@ -10,42 +13,36 @@ namespace {
 
 using testing::invoke;
 
-class HostServicesTest : public ::testing::Test {
+// The commands with the desktop's real services, as far as a test machine has them.
+class DesktopCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { addHostServices(commands_); }
+  void SetUp() override { addDesktopCommands(commands_, {dialogs_, printing_, session_}); }
+  DesktopDialogs dialogs_;
+  DesktopPrintPlatform printing_;
+  DesktopSessionServices session_;
   CommandTable commands_;
 };
 
-TEST_F(HostServicesTest, PrintingAMissingFileFailsWithTheProgramsText) {
+TEST_F(DesktopCommandsTest, PrintingAMissingFileFailsWithTheProgramsText) {
   Outcome printed = invoke(commands_, "print_file", {{"path", "/no/such/folder/a-booklet.pdf"}});
   EXPECT_FALSE(printed.succeeded);
   EXPECT_EQ(printed.failure, "no application is registered to print or open PDF files");
 }
 
-TEST_F(HostServicesTest, QuietCommandsCompleteWithoutADesktop) {
-  struct Case {
-    const char* command;
-    Json args;
-    Json result;
-  };
-  const Case cases[] = {
-      {"app_version", Json::object(), "2.1.1"},
-      {"notification_permission", Json::object(), "granted"},
-      {"notify",
-       {{"title", "Booklet exported"}, {"body", "a-booklet.pdf is ready to print."}},
-       nullptr},
-      {"set_progress", {{"state", "indeterminate"}}, nullptr},
-      {"set_progress", {{"state", "none"}}, nullptr},
-      {"add_recent_document", {{"path", ""}}, nullptr},
-  };
-  for (const Case& c : cases) {
-    Outcome outcome = invoke(commands_, c.command, c.args);
-    EXPECT_TRUE(outcome.succeeded) << c.command << ": " << outcome.failure;
-    EXPECT_EQ(outcome.value, c.result) << c.command;
-  }
+TEST_F(DesktopCommandsTest, QuietCommandsCompleteWithoutADesktop) {
+  testing::expectAnswers(
+      commands_, {
+                     {"notification_permission", Json::object(), "granted"},
+                     {"notify",
+                      {{"title", "Booklet exported"}, {"body", "a-booklet.pdf is ready to print."}},
+                      nullptr},
+                     {"set_progress", {{"state", "indeterminate"}}, nullptr},
+                     {"set_progress", {{"state", "none"}}, nullptr},
+                     {"add_recent_document", {{"path", ""}}, nullptr},
+                 });
 }
 
-TEST_F(HostServicesTest, ArgumentErrorsNameTheCommandAndTheArgument) {
+TEST_F(DesktopCommandsTest, ArgumentErrorsNameTheCommandAndTheArgument) {
   testing::expectFailures(
       commands_,
       {
@@ -93,7 +90,7 @@ TEST(UrlOpeningTest, OnlyWebMailAndTelephoneAddressesMayBeOpened) {
   }
 }
 
-TEST_F(HostServicesTest, OpeningAnotherKindOfAddressIsRefused) {
+TEST_F(DesktopCommandsTest, OpeningAnotherKindOfAddressIsRefused) {
   Outcome opened = invoke(commands_, "open_url", {{"url", "file:///etc/passwd"}});
   EXPECT_FALSE(opened.succeeded);
   EXPECT_EQ(opened.failure, "only http, https, mailto and tel addresses can be opened");

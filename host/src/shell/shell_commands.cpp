@@ -1,8 +1,9 @@
-#include "bridge/shell_commands.h"
+#include "shell/shell_commands.h"
 
 #include <cstdio>
 
-#include "app/launch_arguments.h"
+#include "base/identity.h"
+#include "shell/launch_arguments.h"
 
 namespace plicora::host {
 
@@ -14,6 +15,7 @@ void addShellCommands(CommandTable& table, std::vector<std::string> launchArgume
     std::fprintf(stderr, "%s\n", message.c_str());
     std::move(reply).resolve(nullptr);
   });
+  table.add("app_version", [](const Json&, Reply reply) { std::move(reply).resolve(kVersion); });
 }
 
 }  // namespace plicora::host

@@ -1,8 +1,10 @@
-#include "app/launch_arguments.h"
+#include "shell/launch_arguments.h"
 
 #include <glib.h>
 
 #include <string_view>
+
+#include "base/ascii_text.h"
 
 namespace plicora::host {
 
@@ -10,21 +12,11 @@ namespace {
 
 constexpr std::string_view kPdfSuffix = ".pdf";
 
-char foldAsciiLetter(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool endsWithPdf(std::string_view argument) {
   if (argument.size() < kPdfSuffix.size()) {
     return false;
   }
-  const std::string_view tail = argument.substr(argument.size() - kPdfSuffix.size());
-  for (std::size_t i = 0; i < kPdfSuffix.size(); ++i) {
-    if (foldAsciiLetter(tail[i]) != kPdfSuffix[i]) {
-      return false;
-    }
-  }
-  return true;
+  return equalsIgnoringAsciiCase(argument.substr(argument.size() - kPdfSuffix.size()), kPdfSuffix);
 }
 
 }  // namespace

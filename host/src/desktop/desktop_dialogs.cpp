@@ -1,4 +1,4 @@
-#include "desktop/dialogs.h"
+#include "desktop/desktop_dialogs.h"
 
 #include <gtk/gtk.h>
 
@@ -67,14 +67,14 @@ void questionAnswered(GtkDialog* dialog, int response, gpointer data) {
 
 }  // namespace
 
-void showOpenDialog(PathAnswer answer) {
+void DesktopDialogs::showOpenDialog(PathAnswer answer) {
   requireDisplay();
   runChooser(gtk_file_chooser_native_new("Open PDF", programWindow(), GTK_FILE_CHOOSER_ACTION_OPEN,
                                          "_Open", "_Cancel"),
              std::move(answer));
 }
 
-void showSaveDialog(const std::string& defaultName, PathAnswer answer) {
+void DesktopDialogs::showSaveDialog(const std::string& defaultName, PathAnswer answer) {
   requireDisplay();
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       "Export PDF", programWindow(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
@@ -83,7 +83,8 @@ void showSaveDialog(const std::string& defaultName, PathAnswer answer) {
   runChooser(chooser, std::move(answer));
 }
 
-void showQuestion(const Question& question, std::function<void(bool confirmed)> answer) {
+void DesktopDialogs::showQuestion(const Question& question,
+                                  std::function<void(bool confirmed)> answer) {
   requireDisplay();
   GtkWidget* dialog = gtk_message_dialog_new(
       programWindow(), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),

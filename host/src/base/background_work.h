@@ -1,14 +1,15 @@
-// Slow work (file reads, the engine) runs on a worker thread; its result returns to the main loop.
+// Slow work (file reads, the engine, downloads) runs on the worker pool; its result returns to
+// the main loop.
 #pragma once
 
 #include <exception>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
-#include "app/main_thread.h"
+#include "base/main_thread.h"
+#include "base/worker_pool.h"
 
 namespace plicora::host {
 
@@ -19,11 +20,13 @@ struct WorkResult {
   std::string failure;
 };
 
-// Runs `work` on its own thread, then `done` with its result on the main thread. Exceptions
-// carry the message the user reads, so it is kept unchanged.
+// Runs `work` on a worker of `pool`, then `done` with its result on the main thread. Exceptions
+// carry the message the user reads, so it is kept unchanged. Work that the pool drops when it
+// stops never calls `done`; `done` is then destroyed unrun.
 template <typename T>
-void runInBackground(std::function<T()> work, std::function<void(WorkResult<T>)> done) {
-  std::thread([work = std::move(work), done = std::move(done)]() mutable {
+void runInBackground(WorkerPool& pool, std::function<T()> work,
+                     std::function<void(WorkResult<T>)> done) {
+  pool.post([work = std::move(work), done = std::move(done)]() mutable {
     WorkResult<T> result;
     try {
       result.value = work();
@@ -35,7 +38,7 @@ void runInBackground(std::function<T()> work, std::function<void(WorkResult<T>)>
     runOnMainThread([done = std::move(done), result = std::move(result)]() mutable {
       done(std::move(result));
     });
-  }).detach();
+  });
 }
 
 }  // namespace plicora::host

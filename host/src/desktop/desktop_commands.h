@@ -1,0 +1,23 @@
+// The page's commands for the desktop's services: printing, recent documents, the launcher's
+// progress, notifications, dialogs and web addresses.
+#pragma once
+
+#include "bridge/command_table.h"
+#include "desktop/dialogs.h"
+#include "desktop/printing.h"
+#include "desktop/session_services.h"
+
+namespace plicora::host {
+
+// The services the commands use; each must outlive the commands.
+struct DesktopServices {
+  Dialogs& dialogs;
+  PrintPlatform& printing;
+  SessionServices& session;
+};
+
+// Adds print_file, add_recent_document, set_progress, notification_permission, notify,
+// open_dialog, save_dialog, message_dialog and open_url. Main thread only.
+void addDesktopCommands(CommandTable& commands, DesktopServices services);
+
+}  // namespace plicora::host
