@@ -165,59 +165,70 @@ function paperContext(canvas: HTMLCanvasElement, size: Size, ratio: number): Can
   return context;
 }
 
+// One request to draw: what it draws with, and its number; a newer request supersedes it.
+interface DrawRequest {
+  pdfjs: Renderer;
+  reading: ReadFailure;
+  number: number;
+}
+
+function superseded(request: DrawRequest): boolean {
+  return renderCounter !== request.number;
+}
+
 // One render at a time: a newer request cancels it. Answers whether it drew to the end.
-async function paint(pdfjs: Renderer, reading: ReadFailure, request: number, page: RendererPage, canvasContext: CanvasRenderingContext2D, viewport: Viewport): Promise<boolean> {
+async function paint(request: DrawRequest, page: RendererPage, canvasContext: CanvasRenderingContext2D, viewport: Viewport): Promise<boolean> {
   const task = page.render({ canvasContext, viewport });
   renderTask = task;
   try {
-    await reading.unlessFailed(task.promise);
+    await request.reading.unlessFailed(task.promise);
     return true;
   } catch (error) {
-    if (!(error instanceof pdfjs.RenderingCancelledException)) throw error;
+    if (!(error instanceof request.pdfjs.RenderingCancelledException)) throw error;
     return false;
   } finally {
-    if (renderCounter === request) renderTask = null;
+    if (!superseded(request)) renderTask = null;
   }
 }
 
 // The faces of a spread are drawn off screen first; the spread then replaces the canvas at once.
-async function paintSpread(pdfjs: Renderer, reading: ReadFailure, request: number, view: FoldedView, canvas: HTMLCanvasElement, stage: HTMLElement, document: RendererDocument): Promise<void> {
+async function paintSpread(request: DrawRequest, document: RendererDocument, view: FoldedView, canvas: HTMLCanvasElement, stage: HTMLElement): Promise<void> {
   const spread = view.book.spreads[view.spread];
   const faceNumbers = [...new Set(spreadSides(spread).map((side) => side.face))];
-  const pages = await reading.unlessFailed(Promise.all(faceNumbers.map((face) => document.getPage(face + 1))));
-  if (renderCounter !== request) return;
+  const pages = await request.reading.unlessFailed(Promise.all(faceNumbers.map((face) => document.getPage(face + 1))));
   const ratio = window.devicePixelRatio || 1;
   const face = pages[0].getViewport({ scale: 1 });
   const scale = fittedScale(spreadSize(view.book, spread, face.width, face.height), stage) * ratio;
   const faces = new Map<number, HTMLCanvasElement>();
   for (const [index, page] of pages.entries()) {
+    if (superseded(request)) return;
     const viewport = page.getViewport({ scale });
     const faceCanvas = window.document.createElement('canvas');
-    if (!(await paint(pdfjs, reading, request, page, paperContext(faceCanvas, viewport, 1), viewport))) return;
+    if (!(await paint(request, page, paperContext(faceCanvas, viewport, 1), viewport))) return;
     faces.set(faceNumbers[index], faceCanvas);
   }
+  if (superseded(request)) return;
   const drawn = faces.get(faceNumbers[0]) as HTMLCanvasElement;
   drawSpread(paperContext(canvas, spreadSize(view.book, spread, drawn.width, drawn.height), ratio), view.book, spread, faces);
 }
 
 // Renders can overlap (navigation, resizing, regeneration): each request cancels the running one,
-// a request overtaken while fetching its page draws nothing, and only the newest forgets the task.
+// a request overtaken while fetching its pages draws nothing, and only the newest forgets the task.
 export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement): Promise<void> {
   if (!previewDocument) return;
-  const request = ++renderCounter;
+  const number = ++renderCounter;
   renderTask?.cancel();
   renderTask = null;
-  const pdfjs = await loadRenderer();
-  const reading = previewReading;
+  const request = { pdfjs: await loadRenderer(), reading: previewReading, number };
   if (folded) {
-    await paintSpread(pdfjs, reading, request, folded, canvas, stage, previewDocument);
+    await paintSpread(request, previewDocument, folded, canvas, stage);
     return;
   }
-  const page = await reading.unlessFailed(previewDocument.getPage(sheet));
-  if (renderCounter !== request) return;
+  const page = await request.reading.unlessFailed(previewDocument.getPage(sheet));
+  if (superseded(request)) return;
   const ratio = window.devicePixelRatio || 1;
   const viewport = page.getViewport({ scale: fittedScale(page.getViewport({ scale: 1 }), stage) * ratio });
-  await paint(pdfjs, reading, request, page, paperContext(canvas, viewport, ratio), viewport);
+  await paint(request, page, paperContext(canvas, viewport, ratio), viewport);
 }
 
 export async function showCurrentSheet(): Promise<void> {
