@@ -65,6 +65,14 @@ const states = [
   ['page numbers', (page) => openStory(page, 'numbers')],
   ['crop', (page) => openStory(page, 'crop')],
   [
+    'the folded booklet',
+    async (page) => {
+      await openStory(page);
+      await page.click('#folded-btn');
+      await waitForText(page, 'sheet-label', /^Page 1 of /);
+    },
+  ],
+  [
     'a failed imposition',
     async (page) => {
       await openStory(page, 'nup');
