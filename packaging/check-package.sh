@@ -24,6 +24,8 @@ listing=$(dpkg -c "$deb")
 failed=0
 for file in \
   ./usr/bin/plicora \
+  ./usr/bin/plicora-impose \
+  ./usr/share/man/man1/plicora-impose.1.gz \
   ./usr/share/applications/plicora.desktop \
   ./usr/share/icons/hicolor/48x48/apps/plicora.png \
   ./usr/share/icons/hicolor/256x256/apps/plicora.png \

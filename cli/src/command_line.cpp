@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -8,14 +10,30 @@
 
 namespace plicora::cli {
 
+namespace {
+
+constexpr std::string_view kImposeUsage =
+    " [--options JSON] [flags] INPUT... (-o OUTPUT | --out-dir DIR) [--jobs N]\n";
+
+}  // namespace
+
 std::string usageText() {
   return "usage: plicora-impose count INPUT\n"
-         "       plicora-impose LAYOUT [--options JSON] [flags] INPUT... (-o OUTPUT | --out-dir "
-         "DIR) [--jobs N]\n"
-         "layouts: " +
+         "       plicora-impose LAYOUT" +
+         std::string(kImposeUsage) +
+         "       plicora-impose LAYOUT --help | --help | --version\n"
+         "Imposes a PDF as the Plicora window does, starting from the window's default "
+         "settings.\nlayouts: " +
          layoutNames() + "\nflags: " + flagSummary() +
          "\nFlags override the same keys given with --options. \"-\" reads standard input or "
-         "writes standard output.\nSeveral inputs need --out-dir; they are imposed in parallel.\n";
+         "writes standard output.\nSeveral inputs need --out-dir; they are imposed in parallel.\n"
+         "Errors are one line on standard error; exit status 1 for a failed imposition, 2 for a "
+         "usage error.\n";
+}
+
+std::string layoutUsageText(const std::string& layout) {
+  return "usage: plicora-impose " + layout + std::string(kImposeUsage) + "flags:\n" +
+         layoutFlagHelp(layout);
 }
 
 namespace {
@@ -38,7 +56,31 @@ double numberValue(const std::string& flag, const std::string& text) {
   return *value;
 }
 
+// A value among the flag's choices, exactly as written.
+void checkChoice(const OptionFlag& flag, const std::string& text) {
+  std::string_view choices = flag.choices;
+  while (!choices.empty()) {
+    const std::size_t bar = choices.find('|');
+    if (choices.substr(0, bar) == text) {
+      return;
+    }
+    choices = bar == std::string_view::npos ? std::string_view() : choices.substr(bar + 1);
+  }
+  std::string valid(flag.choices);
+  std::replace(valid.begin(), valid.end(), '|', ' ');
+  throw UsageError(std::string(flag.flag) + " takes one of: " + valid + " (not \"" + text + "\")");
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 nlohmann::json flagValue(const OptionFlag& flag, const std::string& text) {
+  if (!flag.choices.empty()) {
+    checkChoice(flag, text);
+  }
   switch (flag.value) {
     case FlagValue::kNumber:
       return numberValue(std::string(flag.flag), text);
@@ -88,6 +130,13 @@ class ImposeArguments {
         readFlag(argument, flags);
       }
     }
+    startFromDefaults();
+    applyFlags(flags);
+    readPaperInAnyCase();
+  }
+
+ private:
+  void applyFlags(const nlohmann::json& flags) {
     if (flags.empty()) {
       return;
     }
@@ -101,7 +150,6 @@ class ImposeArguments {
     invocation_.options.update(flags);
   }
 
- private:
   // "--name value" or "--name=value".
   void readFlag(const std::string& argument, nlohmann::json& flags) {
     std::size_t equals = argument.find('=');
@@ -126,11 +174,31 @@ class ImposeArguments {
     } else if (name == "--out-dir") {
       invocation_.outputDir = value;
     } else if (name == "--options") {
-      invocation_.options = optionsValue(value);
+      givenOptions_ = optionsValue(value);
     } else if (name == "--jobs" || name == "-j") {
       invocation_.jobs = jobCount(value);
     } else {
       throw UsageError("unknown flag " + name);
+    }
+  }
+
+  // --options, when given as an object, only overrides the keys it names.
+  void startFromDefaults() {
+    nlohmann::json options = layoutDefaults(invocation_.layout);
+    if (!givenOptions_) {
+      invocation_.options = options;
+    } else if (options.is_object() && givenOptions_->is_object()) {
+      options.update(*givenOptions_);
+      invocation_.options = options;
+    } else {
+      invocation_.options = *givenOptions_;
+    }
+  }
+
+  void readPaperInAnyCase() {
+    nlohmann::json& options = invocation_.options;
+    if (options.is_object() && options.contains("paper") && options["paper"].is_string()) {
+      options["paper"] = lowerCase(options["paper"].get<std::string>());
     }
   }
 
@@ -153,6 +221,7 @@ class ImposeArguments {
 
   const std::vector<std::string>& arguments_;
   Invocation& invocation_;
+  std::optional<nlohmann::json> givenOptions_;
   std::size_t next_ = 1;
 };
 
@@ -183,6 +252,10 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned 
   if (arguments[0] == "--help" || arguments[0] == "-h") {
     return invocation;
   }
+  if (arguments[0] == "--version") {
+    invocation.action = Invocation::Action::kVersion;
+    return invocation;
+  }
   if (arguments[0] == "count") {
     if (arguments.size() != 2) {
       throw UsageError("count takes exactly one input");
@@ -191,11 +264,14 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned 
     invocation.inputs = {arguments[1]};
     return invocation;
   }
-  invocation.action = Invocation::Action::kImpose;
   invocation.layout = arguments[0];
   if (!isKnownLayout(invocation.layout)) {
     throw UsageError("unknown format " + invocation.layout + " (layouts: " + layoutNames() + ")");
   }
+  if (arguments.size() == 2 && (arguments[1] == "--help" || arguments[1] == "-h")) {
+    return invocation;  // kHelp for the layout
+  }
+  invocation.action = Invocation::Action::kImpose;
   invocation.jobs = defaultJobs;
   ImposeArguments(arguments, invocation).read();
   checkOutputs(invocation);

@@ -19,11 +19,15 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The program's version, as --version prints it.
+inline constexpr std::string_view kVersionText = "plicora-impose " PLICORA_VERSION "\n";
+
 struct Invocation {
-  enum class Action { kHelp, kCount, kImpose };
+  // kHelp prints the usage, or with a layout that layout's flags.
+  enum class Action { kHelp, kVersion, kCount, kImpose };
   Action action = Action::kHelp;
   std::string layout;
-  // --options with every friendly flag applied over it.
+  // The layout's defaults, --options over them, and every friendly flag applied over both.
   nlohmann::json options = nlohmann::json::object();
   std::vector<std::string> inputs;
   std::optional<std::string> output;     // -o
@@ -32,8 +36,10 @@ struct Invocation {
 };
 
 std::string usageText();
+// The usage of one layout with its flags, their ranges and defaults.
+std::string layoutUsageText(const std::string& layout);
 
-// Reads the arguments after the program's name; fails with a UsageError.
+// Reads the arguments after the program's name; fails with a UsageError (also for none).
 Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned defaultJobs);
 
 }  // namespace plicora::cli

@@ -26,6 +26,8 @@ std::optional<std::string> attempt(const std::function<void()>& job) {
     job();
   } catch (const std::exception& error) {
     return error.what();
+  } catch (...) {
+    return "an unexpected failure";
   }
   return std::nullopt;
 }
@@ -92,7 +94,10 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
   std::optional<std::string> failure;
   switch (invocation.action) {
     case Invocation::Action::kHelp:
-      out << usageText();
+      out << (invocation.layout.empty() ? usageText() : layoutUsageText(invocation.layout));
+      return 0;
+    case Invocation::Action::kVersion:
+      out << kVersionText;
       return 0;
     case Invocation::Action::kCount:
       failure = attempt([&] { out << countPages(readInput(invocation.inputs[0])) << "\n"; });

@@ -10,39 +10,62 @@ namespace plicora::cli {
 namespace {
 
 constexpr OptionFlag kOptionFlags[] = {
-    {"--paper", "paper", FlagValue::kText},
-    {"--landscape", "landscape", FlagValue::kSwitch},
-    {"--binding", "binding", FlagValue::kText},
-    {"--rtl", "rtl", FlagValue::kSwitch},
-    {"--signature", "signaturePages", FlagValue::kNumber},
-    {"--creep", "creepPt", FlagValue::kNumber},
-    {"--gutter", "gutterPt", FlagValue::kNumber},
-    {"--flip-backs", "flipBacks", FlagValue::kSwitch},
-    {"--manual-duplex", "manualDuplex", FlagValue::kSwitch},
-    {"--prepend-blank", "prependBlank", FlagValue::kSwitch},
-    {"--crop-marks", "cropMarks", FlagValue::kSwitch},
-    {"--mirror", "mirror", FlagValue::kSwitch},
-    {"--source-box", "sourceBox", FlagValue::kText},
-    {"--cols", "cols", FlagValue::kNumber},
-    {"--rows", "rows", FlagValue::kNumber},
-    {"--direction", "direction", FlagValue::kText},
-    {"--scale", "scale", FlagValue::kScale},
-    {"--cell-border", "cellBorderPt", FlagValue::kNumber},
-    {"--position", "position", FlagValue::kText},
-    {"--start", "startAt", FlagValue::kNumber},
-    {"--skip", "skipFirst", FlagValue::kNumber},
-    {"--size", "fontSizePt", FlagValue::kNumber},
-    {"--margin", "marginPt", FlagValue::kNumber},
-    {"--format", "format", FlagValue::kText},
+    {"--paper", "paper", FlagValue::kText, "letter, legal, tabloid, a3, a4, a5 or b5, in any case"},
+    {"--landscape", "landscape", FlagValue::kSwitch, "landscape paper"},
+    {"--binding", "binding", FlagValue::kText, "left or right", "left|right"},
+    {"--rtl", "rtl", FlagValue::kSwitch, "right-to-left reading: binds on the right"},
+    {"--signature", "signaturePages", FlagValue::kNumber,
+     "pages per signature, a multiple of 4; 0 for one signature"},
+    {"--creep", "creepPt", FlagValue::kNumber, "creep per sheet in points, 0 to 10"},
+    {"--gutter", "gutterPt", FlagValue::kNumber, "gutter at the fold in points, 0 to 72"},
+    {"--flip-backs", "flipBacks", FlagValue::kSwitch, "back faces upside down"},
+    {"--manual-duplex", "manualDuplex", FlagValue::kSwitch, "all fronts, then all backs"},
+    {"--prepend-blank", "prependBlank", FlagValue::kSwitch, "a blank page before the first"},
+    {"--crop-marks", "cropMarks", FlagValue::kSwitch, "crop marks at the sheet's corners"},
+    {"--mirror", "mirror", FlagValue::kSwitch, "mirror the sheet for film or plate output"},
+    {"--source-box", "sourceBox", FlagValue::kText, "media, crop, trim, bleed or art"},
+    {"--cols", "cols", FlagValue::kNumber, "columns, 1 to 10"},
+    {"--rows", "rows", FlagValue::kNumber, "rows, 1 to 10"},
+    {"--direction", "direction", FlagValue::kText, "acrossThenDown or downThenAcross"},
+    {"--scale", "scale", FlagValue::kScale,
+     "fit, fitWidth, noScale, or a percentage from 10 to 400"},
+    {"--cell-border", "cellBorderPt", FlagValue::kNumber, "cell border in points, 0 to 4"},
+    {"--position", "position", FlagValue::kText,
+     "bottomCenter, bottomOuter, bottomInner, topCenter, topOuter or topInner"},
+    {"--start", "startAt", FlagValue::kNumber, "the first number, 1 or more"},
+    {"--skip", "skipFirst", FlagValue::kNumber, "leading pages without a number, 0 or more"},
+    {"--size", "fontSizePt", FlagValue::kNumber, "font size in points, 6 to 48"},
+    {"--margin", "marginPt", FlagValue::kNumber,
+     "margin in points: numbers 4 to 96 from the edge, crop 1 to 144 from every side"},
+    {"--format", "format", FlagValue::kText, "the text, {n} the number and {total} the count"},
 };
 
 using Suffix = std::string (*)(const nlohmann::json& options);
 
 struct Layout {
   std::string_view name;
-  Suffix suffix;  // the end of output file names, from the options
+  Suffix suffix;              // the end of output file names, from the options
+  std::string_view defaults;  // the window's default options, as JSON
   std::string_view plainOptionsFlag = {};
 };
+
+// The window's default settings as it maps them for each layout.
+constexpr std::string_view kBookletDefaults =
+    R"({"paper": "letter", "landscape": false, "binding": "left", "rtl": false,
+        "signaturePages": 0, "creepPt": 0, "gutterPt": 0, "flipBacks": false,
+        "manualDuplex": false, "prependBlank": false, "cropMarks": false, "mirror": false,
+        "sourceBox": "media"})";
+constexpr std::string_view kMiniDefaults =
+    R"({"paper": "letter", "landscape": false, "binding": "left", "rtl": false, "gutterPt": 0,
+        "flipBacks": false, "manualDuplex": false, "prependBlank": false, "cropMarks": false,
+        "mirror": false, "sourceBox": "media"})";
+constexpr std::string_view kNUpDefaults =
+    R"({"paper": "letter", "landscape": false, "cols": 2, "rows": 1,
+        "direction": "acrossThenDown", "scale": "fit", "cellBorderPt": 0, "cropMarks": false,
+        "mirror": false, "sourceBox": "media"})";
+constexpr std::string_view kNumbersDefaults =
+    R"({"position": "bottomCenter", "startAt": 1, "skipFirst": 0, "fontSizePt": 10,
+        "marginPt": 24, "format": "{n}"})";
 
 // A grid count in a file name: the whole number the grid uses. Any other value fails the grid
 // before a file is written; it is named "undefined" and never put into a path.
@@ -59,15 +82,30 @@ std::string gridCountName(const nlohmann::json& options, const char* key) {
 }
 
 constexpr Layout kLayouts[] = {
-    {"booklet", [](const nlohmann::json&) { return std::string("booklet"); }},
-    {"mini", [](const nlohmann::json&) { return std::string("mini-booklet"); }},
+    {"booklet", [](const nlohmann::json&) { return std::string("booklet"); }, kBookletDefaults},
+    {"mini", [](const nlohmann::json&) { return std::string("mini-booklet"); }, kMiniDefaults},
     {"nup",
      [](const nlohmann::json& options) {
        return gridCountName(options, "cols") + "x" + gridCountName(options, "rows");
-     }},
-    {"numbers", [](const nlohmann::json&) { return std::string("numbered"); }},
-    {"crop", [](const nlohmann::json&) { return std::string("cropped"); }, "--margin"},
+     },
+     kNUpDefaults},
+    {"numbers", [](const nlohmann::json&) { return std::string("numbered"); }, kNumbersDefaults},
+    {"crop", [](const nlohmann::json&) { return std::string("cropped"); }, "18", "--margin"},
 };
+
+std::string_view valueName(FlagValue value) {
+  switch (value) {
+    case FlagValue::kNumber:
+      return " NUMBER";
+    case FlagValue::kText:
+      return " TEXT";
+    case FlagValue::kScale:
+      return " fit|fitWidth|noScale|PERCENT";
+    case FlagValue::kSwitch:
+      break;
+  }
+  return "";
+}
 
 const Layout* findLayout(std::string_view name) {
   auto found = std::find_if(std::begin(kLayouts), std::end(kLayouts),
@@ -97,17 +135,37 @@ const OptionFlag* findOptionFlag(std::string_view flag) {
 std::string flagSummary() {
   std::string summary;
   for (const OptionFlag& flag : kOptionFlags) {
-    summary += (summary.empty() ? "" : " ") + std::string(flag.flag);
-    summary += flag.value == FlagValue::kNumber  ? " NUMBER"
-               : flag.value == FlagValue::kText  ? " TEXT"
-               : flag.value == FlagValue::kScale ? " fit|fitWidth|noScale|PERCENT"
-                                                 : "";
+    summary +=
+        (summary.empty() ? "" : " ") + std::string(flag.flag) + std::string(valueName(flag.value));
   }
   return summary;
 }
 
 bool isKnownLayout(std::string_view layout) {
   return findLayout(layout) != nullptr;
+}
+
+nlohmann::json layoutDefaults(std::string_view layout) {
+  return nlohmann::json::parse(findLayout(layout)->defaults);
+}
+
+std::string layoutFlagHelp(std::string_view layout) {
+  const nlohmann::json defaults = layoutDefaults(layout);
+  const std::string_view plainFlag = plainOptionsFlag(layout);
+  std::string help;
+  for (const OptionFlag& flag : kOptionFlags) {
+    const bool plain = flag.flag == plainFlag;
+    if (!plain && !(defaults.is_object() && defaults.contains(flag.key))) {
+      continue;
+    }
+    const nlohmann::json& value = plain ? defaults : defaults[std::string(flag.key)];
+    std::string shown = value.is_boolean()  ? (value.get<bool>() ? "on" : "off")
+                        : value.is_string() ? value.get<std::string>()
+                                            : value.dump();
+    help += "  " + std::string(flag.flag) + std::string(valueName(flag.value)) + "\n      " +
+            std::string(flag.help) + " (default " + shown + ")\n";
+  }
+  return help;
 }
 
 std::string_view plainOptionsFlag(std::string_view layout) {

@@ -20,6 +20,9 @@ struct OptionFlag {
   std::string_view flag;  // "--paper"
   std::string_view key;   // "paper"
   FlagValue value;
+  std::string_view help;  // what the value is, with the window's range
+  // The only values taken, separated by "|"; empty when any value of its kind is taken.
+  std::string_view choices = {};
 };
 
 // The flag of that name; nullptr when there is none.
@@ -29,6 +32,11 @@ const OptionFlag* findOptionFlag(std::string_view flag);
 std::string flagSummary();
 
 bool isKnownLayout(std::string_view layout);
+// The layout's options as the window starts with them (its default settings as it maps them
+// for the engine): an object, or for "crop" the margin.
+nlohmann::json layoutDefaults(std::string_view layout);
+// The layout's flags, one a line, each with its value, its range and its default.
+std::string layoutFlagHelp(std::string_view layout);
 // The flag whose value is the whole of the layout's options, for a layout whose options are one
 // plain number ("--margin" for "crop"); empty for layouts whose options are a JSON object.
 std::string_view plainOptionsFlag(std::string_view layout);

@@ -7,6 +7,10 @@
 
 int main(int argc, char** argv) {
   using namespace plicora::cli;
+  if (argc < 2) {
+    std::cerr << usageText();
+    return kExitUsage;
+  }
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   try {
     Invocation invocation =
@@ -15,5 +19,11 @@ int main(int argc, char** argv) {
   } catch (const UsageError& error) {
     std::cerr << "plicora-impose: " << error.what() << "\n";
     return kExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "plicora-impose: " << error.what() << "\n";
+    return kExitFailed;
+  } catch (...) {
+    std::cerr << "plicora-impose: an unexpected failure\n";
+    return kExitFailed;
   }
 }

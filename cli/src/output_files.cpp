@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace plicora::cli {
@@ -19,18 +20,23 @@ std::runtime_error fileError(const std::string& what, const std::string& path, i
   return std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
 }
 
-// Reads everything from the descriptor until its end, straight into the bytes. They start at a
+// Reads everything from the descriptor until its end, straight into the bytes; more than `limit`
+// bytes fail. They start at a
 // regular file's size (and one byte more, to see the end), so that they hold the file once and
 // are never moved; a pipe, or a file that grows meanwhile, makes them grow as they go.
-Bytes readAll(int descriptor, const std::string& path) {
+Bytes readAll(int descriptor, const std::string& path, std::size_t limit) {
   constexpr std::size_t kBlock = 1 << 16;
   struct stat status {};
   bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
   Bytes bytes(regular ? static_cast<std::size_t>(status.st_size) + 1 : kBlock);
   std::size_t size = 0;
   for (;;) {
+    if (size > limit) {
+      throw std::runtime_error("cannot read \"" + path + "\": it is larger than " +
+                               std::to_string(limit >> 20) + " MiB");
+    }
     if (size == bytes.size()) {
-      bytes.resize(size + std::max(size, kBlock));
+      bytes.resize(std::min(size + std::max(size, kBlock), limit + 1));
     }
     ssize_t count = ::read(descriptor, bytes.data() + size, bytes.size() - size);
     if (count == 0) {
@@ -107,8 +113,12 @@ class TemporaryBeside {
   TemporaryBeside(const TemporaryBeside&) = delete;
   TemporaryBeside& operator=(const TemporaryBeside&) = delete;
 
-  // Writes the bytes, makes sure they reached the disk, and renames the file over the target.
-  void commit(const Bytes& bytes) {
+  // Writes the bytes, makes sure they reached the disk, and renames the file over the target,
+  // with the permission bits given.
+  void commit(const Bytes& bytes, std::optional<mode_t> mode) {
+    if (mode && ::fchmod(file_.get(), *mode) != 0) {
+      throw fileError("cannot write", target_, errno);
+    }
     writeAll(file_.get(), bytes, target_);
     if (::fsync(file_.get()) != 0 || !file_.close()) {
       throw fileError("cannot write", target_, errno);
@@ -128,15 +138,20 @@ class TemporaryBeside {
 
 }  // namespace
 
-SharedBytes readInput(const std::string& path) {
+SharedBytes readInput(const std::string& path, std::size_t limit) {
   if (path == "-") {
-    return shareBytes(readAll(STDIN_FILENO, "standard input"));
+    return shareBytes(readAll(STDIN_FILENO, "standard input", limit));
   }
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) {
+  // Opening without blocking: a FIFO without a writer must not hold the program up.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
     throw fileError("cannot read", path, errno);
   }
-  return shareBytes(readAll(file.get(), path));
+  if (!S_ISREG(status.st_mode)) {
+    throw std::runtime_error("cannot read \"" + path + "\": it is not a regular file");
+  }
+  return shareBytes(readAll(file.get(), path, limit));
 }
 
 void writeOutput(const std::string& path, const Bytes& bytes) {
@@ -144,7 +159,16 @@ void writeOutput(const std::string& path, const Bytes& bytes) {
     writeAll(STDOUT_FILENO, bytes, "standard output");
     return;
   }
-  TemporaryBeside(path).commit(bytes);
+  // A file that is replaced keeps its permission bits; anything else there is left alone.
+  struct stat status {};
+  std::optional<mode_t> mode;
+  if (::stat(path.c_str(), &status) == 0) {
+    if (!S_ISREG(status.st_mode)) {
+      throw std::runtime_error("cannot write \"" + path + "\": it is not a regular file");
+    }
+    mode = status.st_mode & 07777;
+  }
+  TemporaryBeside(path).commit(bytes, mode);
 }
 
 }  // namespace plicora::cli

@@ -11,6 +11,13 @@ Invocation parsed(const std::vector<std::string>& arguments) {
   return parseCommandLine(arguments, 4);
 }
 
+// The layout's defaults with these keys set.
+nlohmann::json withDefaults(std::string_view layout, const char* keys) {
+  nlohmann::json options = layoutDefaults(layout);
+  options.update(nlohmann::json::parse(keys));
+  return options;
+}
+
 std::string usageMessage(const std::vector<std::string>& arguments) {
   try {
     parsed(arguments);
@@ -25,7 +32,7 @@ TEST(CommandLine, FlagsOverrideTheSameKeysOfOptions) {
       {"booklet", "--options", R"({"paper":"a4","creepPt":1,"gutterPt":5})", "--paper", "letter",
        "--creep=0.5", "--flip-backs", "--signature", "8", "in.pdf", "-o", "out.pdf"});
   EXPECT_EQ(invocation.action, Invocation::Action::kImpose);
-  EXPECT_EQ(invocation.options, nlohmann::json::parse(R"({"paper":"letter","creepPt":0.5,
+  EXPECT_EQ(invocation.options, withDefaults("booklet", R"({"paper":"letter","creepPt":0.5,
             "gutterPt":5,"flipBacks":true,"signaturePages":8})"));
   EXPECT_EQ(invocation.inputs, std::vector<std::string>{"in.pdf"});
   EXPECT_EQ(invocation.output, "out.pdf");
@@ -36,13 +43,13 @@ TEST(CommandLine, GridNumberAndCropFlags) {
   EXPECT_EQ(parsed({"nup", "--cols", "3", "--rows=2", "--direction", "downThenAcross", "--scale",
                     "fitWidth", "--cell-border", "0.5", "in.pdf", "-o", "out.pdf"})
                 .options,
-            nlohmann::json::parse(R"({"cols":3,"rows":2,"direction":"downThenAcross",
+            withDefaults("nup", R"({"cols":3,"rows":2,"direction":"downThenAcross",
             "scale":"fitWidth","cellBorderPt":0.5})"));
   EXPECT_EQ(parsed({"nup", "--scale", "50", "in.pdf", "-o", "out.pdf"}).options["scale"], 50);
   EXPECT_EQ(parsed({"numbers", "--position", "topOuter", "--start", "5", "--skip", "1", "--size",
                     "12", "--margin", "30", "--format", "{n} of {total}", "in.pdf", "-o", "o"})
                 .options,
-            nlohmann::json::parse(R"({"position":"topOuter","startAt":5,"skipFirst":1,
+            withDefaults("numbers", R"({"position":"topOuter","startAt":5,"skipFirst":1,
             "fontSizePt":12,"marginPt":30,"format":"{n} of {total}"})"));
   // The crop margin is the whole of crop's options.
   EXPECT_EQ(parsed({"crop", "--margin", "18", "in.pdf", "-o", "out.pdf"}).options, 18);
@@ -50,6 +57,24 @@ TEST(CommandLine, GridNumberAndCropFlags) {
   EXPECT_EQ(parsed({"crop", "--options", "9", "in.pdf", "-o", "out.pdf"}).options, 9);
   EXPECT_EQ(usageMessage({"crop", "--margin", "18", "--cols", "2", "in.pdf", "-o", "o"}),
             "crop takes no flag but --margin");
+}
+
+TEST(CommandLine, LayoutsStartFromTheWindowsDefaults) {
+  EXPECT_EQ(parsed({"booklet", "in.pdf", "-o", "out.pdf"}).options["paper"], "letter");
+  EXPECT_EQ(parsed({"nup", "in.pdf", "-o", "out.pdf"}).options, withDefaults("nup", "{}"));
+  EXPECT_EQ(withDefaults("nup", "{}")["cols"], 2);
+  EXPECT_EQ(parsed({"crop", "in.pdf", "-o", "out.pdf"}).options, 18);
+  // Paper names in any case; --options overrides only the keys it names.
+  EXPECT_EQ(
+      parsed({"mini", "--options", R"({"paper":"A4","gutterPt":3})", "in.pdf", "-o", "o"}).options,
+      withDefaults("mini", R"({"paper":"a4","gutterPt":3})"));
+  EXPECT_EQ(parsed({"nup", "--paper", "Letter", "in.pdf", "-o", "o"}).options["paper"], "letter");
+  EXPECT_EQ(parsed({"booklet", "--options", "[]", "in.pdf", "-o", "o"}).options,
+            nlohmann::json::array());
+  EXPECT_EQ(usageMessage({"booklet", "--binding", "top", "in.pdf", "-o", "o"}),
+            "--binding takes one of: left right (not \"top\")");
+  EXPECT_EQ(parsed({"booklet", "--help"}).action, Invocation::Action::kHelp);
+  EXPECT_EQ(parsed({"--version"}).action, Invocation::Action::kVersion);
 }
 
 TEST(CommandLine, ManyInputsIntoAFolder) {

@@ -1,11 +1,14 @@
 // plicora-impose run as a program: exit statuses, messages, and what is left on disk.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "fixture_pdf.h"
+#include "output_files.h"
 #include "output_inspection.h"
 #include "rendering.h"
 
@@ -105,10 +108,10 @@ TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
   writeFile(folder.path("out.pdf"), Bytes{'o', 'l', 'd'});
-  Finished run = impose(folder, "booklet --paper A4 in.pdf -o out.pdf");
+  Finished run = impose(folder, "booklet --paper A0 in.pdf -o out.pdf");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors,
-            "plicora-impose: Unknown paper \"A4\". Valid values: letter, legal, tabloid, a3, a4, "
+            "plicora-impose: Unknown paper \"a0\". Valid values: letter, legal, tabloid, a3, a4, "
             "a5, b5.\n");
   EXPECT_EQ(readFile(folder.path("out.pdf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(impose(folder, "booklet --paper a4 missing.pdf -o new.pdf").status, 1);
@@ -148,6 +151,101 @@ TEST(PlicoraImpose, RefusesTwoInputsThatWouldShareAnOutput) {
   Finished run = impose(folder, "booklet --paper a4 x.pdf b/x.pdf --out-dir out");
   EXPECT_EQ(run.status, 2);
   EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
+}
+
+TEST(PlicoraImpose, WithoutFlagsTheWindowsDefaultsAndHelpOnStandardOutput) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(4));
+  ASSERT_EQ(impose(folder, "booklet in.pdf -o book.pdf").status, 0);
+  EXPECT_EQ(testing::OutputInspection(shareBytes(readFile(folder.path("book.pdf")))).mediaBox(0),
+            (Rect{0, 0, 792, 612}));
+  ASSERT_EQ(impose(folder, "nup in.pdf --out-dir grid").status, 0);
+  EXPECT_EQ(filesIn(folder.path("grid")), std::vector<std::string>{"in-2x1.pdf"});
+  Finished version = impose(folder, "--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "plicora-impose 2.1.1\n");
+  Finished help = impose(folder, "nup --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--cols NUMBER\n      columns, 1 to 10 (default 2)"), std::string::npos)
+      << help.out;
+  EXPECT_TRUE(impose(folder, "--help").out.starts_with("usage: plicora-impose"));
+  Finished none = impose(folder, "");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(none.out.empty());
+  EXPECT_TRUE(none.errors.starts_with("usage: plicora-impose"));
+}
+
+TEST(PlicoraImpose, RefusesWhatCannotBeReadOrReplacedInOneLine) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
+  std::filesystem::create_directory(folder.path("folder"));
+  ASSERT_EQ(::mkfifo(folder.path("fifo").c_str(), 0600), 0);
+  std::string nested(50000, '[');
+  nested += std::string(50000, ']');
+  writeFile(folder.path("nested.json"), Bytes(nested.begin(), nested.end()));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string error;  // the start of the one line on standard error
+  };
+  const Case cases[] = {
+      {"booklet --options '{\"creepPt\":1e400}' in.pdf -o out.pdf", 2,
+       "plicora-impose: --options: The options are not valid JSON: "},
+      {"booklet --options \"{\\\"a\\\":$(cat nested.json)}\" in.pdf -o out.pdf", 2,
+       "plicora-impose: --options: The options are nested deeper than 64 levels."},
+      {"booklet --binding top in.pdf -o out.pdf", 2,
+       "plicora-impose: --binding takes one of: left right (not \"top\")"},
+      {"booklet folder -o out.pdf", 1,
+       "plicora-impose: cannot read \"folder\": it is not a regular"},
+      {"booklet fifo -o out.pdf", 1, "plicora-impose: cannot read \"fifo\": it is not a regular"},
+      {"count /dev/zero", 1, "plicora-impose: cannot read \"/dev/zero\": it is not a regular"},
+      {"booklet in.pdf -o fifo", 1, "plicora-impose: cannot write \"fifo\": it is not a regular"},
+      {"booklet in.pdf -o folder", 1,
+       "plicora-impose: cannot write \"folder\": it is not a regular"},
+      {"booklet in.pdf -o /dev/null", 1,
+       "plicora-impose: cannot write \"/dev/null\": it is not a regular"},
+      {"booklet --signature 6 in.pdf -o out.pdf", 1,
+       "plicora-impose: Pages per signature must be a multiple of 4, not 6"},
+      {"nup --cell-border 1e308 in.pdf -o out.pdf", 1, "plicora-impose: cellBorderPt 1e+308 "},
+  };
+  for (const Case& c : cases) {
+    Finished run = impose(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments;
+    EXPECT_TRUE(run.errors.starts_with(c.error)) << c.arguments << ": " << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+  }
+  EXPECT_EQ(filesIn(folder.path()),
+            (std::vector<std::string>{"fifo", "folder", "in.pdf", "nested.json"}));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path("folder")));
+}
+
+TEST(PlicoraImpose, StandardInputBeyondTheLimitIsRefused) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(40));
+  const std::string path = folder.path("in.pdf");
+  const std::size_t size = std::filesystem::file_size(path);
+  EXPECT_EQ(countPages(cli::readInput(path, size)), 40);
+  EXPECT_THAT([&] { cli::readInput(path, size - 1); },
+              ::testing::ThrowsMessage<std::runtime_error>(::testing::HasSubstr("is larger than")));
+}
+
+TEST(PlicoraImpose, AReplacedFileKeepsItsPermissionsANewOneTakesTheUmask) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
+  writeFile(folder.path("private.pdf"), Bytes{'o', 'l', 'd'});
+  std::filesystem::permissions(folder.path("private.pdf"), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write);
+  ASSERT_EQ(impose(folder, "booklet in.pdf -o private.pdf").status, 0);
+  const std::string withUmask =
+      "cd '" + folder.path() + "' && umask 027 && '" PLICORA_IMPOSE "' booklet in.pdf -o new.pdf";
+  ASSERT_EQ(std::system(withUmask.c_str()), 0);
+  auto permissions = [&](const char* name) {
+    return std::filesystem::status(folder.path(name)).permissions();
+  };
+  EXPECT_EQ(permissions("private.pdf"),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  using std::filesystem::perms;
+  EXPECT_EQ(permissions("new.pdf"), perms::owner_read | perms::owner_write | perms::group_read);
 }
 
 }  // namespace
