@@ -13,7 +13,7 @@ class FakePrintPlatform : public PrintPlatform {
  public:
   bool readable = true;
   bool printers = true;
-  PrintDialogResult dialogResult = PrintDialogResult::sent;
+  PrintDialogOutcome dialogOutcome;
   bool opens = true;
   std::vector<std::string> calls;
 
@@ -23,9 +23,9 @@ class FakePrintPlatform : public PrintPlatform {
     answer(printers);
   }
   void showPrintDialog(const std::string& path,
-                       std::function<void(PrintDialogResult)> answer) override {
+                       std::function<void(PrintDialogOutcome)> answer) override {
     calls.push_back("print dialog " + path);
-    answer(dialogResult);
+    answer(dialogOutcome);
   }
   bool openWithDefaultApplication(const std::string& path) override {
     calls.push_back("open " + path);
@@ -37,46 +37,46 @@ struct PrintCase {
   const char* what;
   bool readable;
   bool printers;
-  PrintDialogResult dialogResult;
+  PrintDialogOutcome dialogOutcome;
   bool opens;
   std::vector<std::string> calls;
-  bool fails;
+  const char* failure;  // none when the print completes
 };
 
 TEST(PrintFileTest, ChoosesBetweenPrintDialogAndPdfApplication) {
   using enum PrintDialogResult;
+  const std::vector<std::string> dialog = {"find printers", "print dialog /t/a.pdf"};
+  const std::vector<std::string> dialogThenOpen = {"find printers", "print dialog /t/a.pdf",
+                                                   "open /t/a.pdf"};
+  const std::vector<std::string> open = {"find printers", "open /t/a.pdf"};
+  const char* noApplication = "no application is registered to print or open PDF files";
   const PrintCase cases[] = {
-      {"printed", true, true, sent, true, {"find printers", "print dialog /t/a.pdf"}, false},
-      {"cancelled", true, true, cancelled, true, {"find printers", "print dialog /t/a.pdf"}, false},
-      {"job not sent, opened",
+      {"printed", true, true, {sent, ""}, true, dialog, nullptr},
+      {"cancelled", true, true, {cancelled, ""}, true, dialog, nullptr},
+      {"job refused by the print system",
        true,
        true,
-       notSent,
+       {failed, "Destination \"sheet\" is not accepting jobs."},
        true,
-       {"find printers", "print dialog /t/a.pdf", "open /t/a.pdf"},
-       false},
+       dialog,
+       "Destination \"sheet\" is not accepting jobs."},
+      {"job not sent, opened", true, true, {notSent, ""}, true, dialogThenOpen, nullptr},
       {"job not sent, nothing opens",
        true,
        true,
-       notSent,
+       {notSent, ""},
        false,
-       {"find printers", "print dialog /t/a.pdf", "open /t/a.pdf"},
-       true},
-      {"no printers, opened", true, false, sent, true, {"find printers", "open /t/a.pdf"}, false},
-      {"no printers, nothing opens",
-       true,
-       false,
-       sent,
-       false,
-       {"find printers", "open /t/a.pdf"},
-       true},
-      {"missing file", false, true, sent, true, {}, true},
+       dialogThenOpen,
+       noApplication},
+      {"no printers, opened", true, false, {sent, ""}, true, open, nullptr},
+      {"no printers, nothing opens", true, false, {sent, ""}, false, open, noApplication},
+      {"missing file", false, true, {sent, ""}, true, {}, noApplication},
   };
   for (const PrintCase& c : cases) {
     FakePrintPlatform platform;
     platform.readable = c.readable;
     platform.printers = c.printers;
-    platform.dialogResult = c.dialogResult;
+    platform.dialogOutcome = c.dialogOutcome;
     platform.opens = c.opens;
     int answers = 0;
     std::optional<std::string> failure;
@@ -86,10 +86,8 @@ TEST(PrintFileTest, ChoosesBetweenPrintDialogAndPdfApplication) {
     });
     EXPECT_EQ(answers, 1) << c.what;
     EXPECT_EQ(platform.calls, c.calls) << c.what;
-    EXPECT_EQ(failure.has_value(), c.fails) << c.what;
-    if (c.fails) {
-      EXPECT_EQ(*failure, "no application is registered to print or open PDF files") << c.what;
-    }
+    EXPECT_EQ(failure, c.failure == nullptr ? std::nullopt : std::optional<std::string>(c.failure))
+        << c.what;
   }
 }
 

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "desktop/print_presets.h"
+#include "desktop/print_setup.h"
 #include "desktop/program_window.h"
 
 namespace plicora::host {
@@ -67,16 +70,32 @@ void forgetSearchShare(gpointer data) {
 
 struct PrintRequest {
   std::string path;
-  std::function<void(PrintDialogResult)> answer;
+  std::function<void(PrintDialogOutcome)> answer;
 };
 
+// The print system's own message tells why it refused or lost the job.
 void jobSent(GtkPrintJob*, gpointer data, const GError* error) {
   auto* request = static_cast<PrintRequest*>(data);
-  request->answer(error == nullptr ? PrintDialogResult::sent : PrintDialogResult::notSent);
+  if (error == nullptr) {
+    request->answer({PrintDialogResult::sent, {}});
+  } else {
+    request->answer({PrintDialogResult::failed, error->message});
+  }
 }
 
 void forgetRequest(gpointer data) {
   delete static_cast<PrintRequest*>(data);
+}
+
+// The dialog starts from what the file asks for: its sheet, its sides, actual size.
+void presetFor(GtkPrintUnixDialog* dialog, const std::string& path) {
+  std::optional<PrintPresets> presets = readPrintPresets(path);
+  if (!presets) {
+    return;
+  }
+  PrintSetup setup = printSetupFor(*presets);
+  gtk_print_unix_dialog_set_settings(dialog, setup.settings.get());
+  gtk_print_unix_dialog_set_page_setup(dialog, setup.pageSetup.get());
 }
 
 // The file is already a finished PDF, so only a printer that takes PDF jobs can print it as is.
@@ -86,9 +105,10 @@ bool sendToPrinter(GtkPrintUnixDialog* dialog, std::unique_ptr<PrintRequest>& re
     return false;
   }
   g_autoptr(GtkPrintSettings) settings = gtk_print_unix_dialog_get_settings(dialog);
+  GtkPageSetup* pageSetup = gtk_print_unix_dialog_get_page_setup(dialog);
+  completeJobOptions(settings, pageSetup);
   g_autofree char* title = g_path_get_basename(request->path.c_str());
-  g_autoptr(GtkPrintJob) job =
-      gtk_print_job_new(title, printer, settings, gtk_print_unix_dialog_get_page_setup(dialog));
+  g_autoptr(GtkPrintJob) job = gtk_print_job_new(title, printer, settings, pageSetup);
   if (!gtk_print_job_set_source_file(job, request->path.c_str(), nullptr)) {
     return false;
   }
@@ -100,9 +120,9 @@ void dialogAnswered(GtkDialog* dialog, int response, gpointer data) {
   std::unique_ptr<PrintRequest> request(static_cast<PrintRequest*>(data));
   auto answer = request->answer;
   if (response != GTK_RESPONSE_OK) {
-    answer(PrintDialogResult::cancelled);
+    answer({PrintDialogResult::cancelled, {}});
   } else if (!sendToPrinter(GTK_PRINT_UNIX_DIALOG(dialog), request)) {
-    answer(PrintDialogResult::notSent);
+    answer({PrintDialogResult::notSent, {}});
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
@@ -127,12 +147,13 @@ void DesktopPrintPlatform::findPrinters(std::function<void(bool canPrint)> answe
 }
 
 void DesktopPrintPlatform::showPrintDialog(const std::string& path,
-                                           std::function<void(PrintDialogResult)> answer) {
+                                           std::function<void(PrintDialogOutcome)> answer) {
   GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, programWindow());
   // The program hands over a finished PDF: copies, ranges and the like are left to the printer,
   // and printing to a file can only produce PDF.
   gtk_print_unix_dialog_set_manual_capabilities(GTK_PRINT_UNIX_DIALOG(dialog),
                                                 GTK_PRINT_CAPABILITY_GENERATE_PDF);
+  presetFor(GTK_PRINT_UNIX_DIALOG(dialog), path);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   auto* request = new PrintRequest{path, std::move(answer)};
   g_signal_connect(dialog, "response", G_CALLBACK(dialogAnswered), request);

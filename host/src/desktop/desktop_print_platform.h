@@ -10,7 +10,7 @@ class DesktopPrintPlatform : public PrintPlatform {
   bool isReadableFile(const std::string& path) override;
   void findPrinters(std::function<void(bool canPrint)> answer) override;
   void showPrintDialog(const std::string& path,
-                       std::function<void(PrintDialogResult)> answer) override;
+                       std::function<void(PrintDialogOutcome)> answer) override;
   bool openWithDefaultApplication(const std::string& path) override;
 };
 

@@ -26,11 +26,18 @@ void printFile(PrintPlatform& platform, const std::string& path, PrintCompletion
       openInstead(platform, path, done);
       return;
     }
-    platform.showPrintDialog(path, [&platform, path, done](PrintDialogResult result) {
-      if (result == PrintDialogResult::notSent) {
-        openInstead(platform, path, done);
-      } else {
-        done(std::nullopt);
+    platform.showPrintDialog(path, [&platform, path, done](const PrintDialogOutcome& outcome) {
+      switch (outcome.result) {
+        case PrintDialogResult::notSent:
+          openInstead(platform, path, done);
+          return;
+        case PrintDialogResult::failed:
+          done(outcome.reason);
+          return;
+        case PrintDialogResult::sent:
+        case PrintDialogResult::cancelled:
+          done(std::nullopt);
+          return;
       }
     });
   });

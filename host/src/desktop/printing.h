@@ -10,7 +10,14 @@ namespace plicora::host {
 inline constexpr const char* kNoPrintApplication =
     "no application is registered to print or open PDF files";
 
-enum class PrintDialogResult { sent, cancelled, notSent };
+// How the print dialog ended: the job sent, the dialog cancelled, a job the chosen printer cannot
+// take as it is, or a job the print system refused or lost (with its reason).
+enum class PrintDialogResult { sent, cancelled, notSent, failed };
+
+struct PrintDialogOutcome {
+  PrintDialogResult result = PrintDialogResult::sent;
+  std::string reason;
+};
 
 // What the desktop offers for printing. The real one is GTK's print dialog and GIO's default
 // application; tests use fakes.
@@ -21,7 +28,7 @@ class PrintPlatform {
   // Answers whether a print dialog can be shown and at least one printer exists.
   virtual void findPrinters(std::function<void(bool canPrint)> answer) = 0;
   virtual void showPrintDialog(const std::string& path,
-                               std::function<void(PrintDialogResult)> answer) = 0;
+                               std::function<void(PrintDialogOutcome)> answer) = 0;
   virtual bool openWithDefaultApplication(const std::string& path) = 0;
 };
 
@@ -30,7 +37,8 @@ using PrintCompletion = std::function<void(std::optional<std::string> failure)>;
 
 // A readable file goes to the print dialog when there is a printer; a job that could not be sent,
 // or a system without printing, opens the file in the default PDF application instead, where the
-// user can still print it. A cancelled dialog is the user's choice and completes without failure.
+// user can still print it. A cancelled dialog is the user's choice and completes without failure;
+// a job that the print system refused or lost fails with the print system's reason.
 void printFile(PrintPlatform& platform, const std::string& path, PrintCompletion done);
 
 }  // namespace plicora::host
