@@ -122,6 +122,80 @@ TEST(RestoredPosition, OnlyWhenACornerIsOnAMonitor) {
   EXPECT_EQ(restoredPosition(WindowState{800, 600, 5, 5, 0, 0}, {}), std::nullopt);
 }
 
+// A monitor of 1920 x 1080 with a panel of 30 at the top, and to its right one of 1280 x 1024
+// without a panel.
+const std::vector<Monitor> kDesk{{{0, 0, 1920, 1080}, {0, 30, 1920, 1050}},
+                                 {{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}}};
+const std::vector<Monitor> kLaptop{{{0, 0, 1366, 768}, {0, 28, 1366, 740}}};
+const std::vector<Monitor> kNetbook{{{0, 0, 1024, 600}, {0, 24, 1024, 576}}};
+
+WindowState savedAt(std::uint32_t width, std::uint32_t height, int x, int y) {
+  return {width, height, x, y, 0, 0, false, true, true, false};
+}
+
+TEST(PlaceWindow, TheFirstWindowFitsItsMonitor) {
+  struct Case {
+    std::vector<Monitor> monitors;
+    WindowSize size;
+  };
+  const Case cases[] = {
+      {kDesk, {1280, 820}},
+      // 740 less 5 %; 1280 fits.
+      {kLaptop, {1280, 703}},
+      // 1024 and 576 less 5 % fall below the smallest window.
+      {kNetbook, {980, 620}},
+      {{}, {1280, 820}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(placeWindow(WindowState{}, c.monitors), (WindowPlacement{c.size, std::nullopt}))
+        << c.size.width << "x" << c.size.height;
+  }
+}
+
+TEST(PlaceWindow, SizesBeyondTheWorkAreaShrinkToFitIt) {
+  // From the largest X window on to the largest length the file can hold.
+  for (const std::uint32_t length : {32767u, 32768u, 2147483648u, 4294967295u}) {
+    struct Case {
+      WindowState saved;
+      WindowPlacement placement;
+    };
+    const Case cases[] = {
+        // 1920 and 1050 less 5 %.
+        {savedAt(length, 700, 40, 60), {{1824, 700}, ScreenPoint{40, 60}}},
+        {savedAt(1100, length, 40, 60), {{1100, 997}, ScreenPoint{40, 60}}},
+        // On the panel's edge: moved below it.
+        {savedAt(length, length, 0, 0), {{1824, 997}, ScreenPoint{0, 30}}},
+        // Lands on the second monitor and is brought onto it.
+        {savedAt(length, length, 2000, 10), {{1216, 972}, ScreenPoint{1984, 10}}},
+    };
+    for (const Case& c : cases) {
+      EXPECT_EQ(placeWindow(c.saved, kDesk), c.placement)
+          << length << ": " << c.saved.width << "x" << c.saved.height;
+    }
+  }
+  EXPECT_EQ(placeWindow(savedAt(40000, 40000, 0, 0), kLaptop),
+            (WindowPlacement{{1297, 703}, ScreenPoint{0, 28}}));
+}
+
+TEST(PlaceWindow, AFittingWindowKeepsItsSizeAndComesOntoTheWorkArea) {
+  struct Case {
+    WindowState saved;
+    WindowPlacement placement;
+  };
+  const Case cases[] = {
+      {savedAt(1100, 700, 40, 60), {{1100, 700}, ScreenPoint{40, 60}}},
+      // Only the bottom-left corner is on screen: the window moves onto the work area.
+      {savedAt(1100, 700, 1500, -100), {{1100, 700}, ScreenPoint{820, 30}}},
+      // No corner on any monitor: centred.
+      {savedAt(1100, 700, -5000, -5000), {{1100, 700}, std::nullopt}},
+      // Saved maximised: the position before maximising.
+      {{1100, 700, 0, 0, 300, 200, true, true, true, false}, {{1100, 700}, ScreenPoint{300, 200}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(placeWindow(c.saved, kDesk), c.placement) << c.saved.x << "," << c.saved.y;
+  }
+}
+
 TEST(FollowMove, TheOldPositionBecomesThePreviousOne) {
   WindowState state{800, 600, 100, 50, 0, 0};
   followMove(state, {300, 200}, false);

@@ -62,7 +62,9 @@ int handOverWithoutDisplay(int argc, char** argv) {
   if (g_application_register(launcher, nullptr, nullptr) && g_application_get_is_remote(launcher)) {
     return g_application_run(launcher, argc, argv);
   }
-  std::fprintf(stderr, "plicora: error while running the application: cannot open the display\n");
+  std::fprintf(stderr,
+               "plicora: no display found. To use Plicora in a web browser instead, run: "
+               "plicora --serve\n");
   return 1;
 }
 

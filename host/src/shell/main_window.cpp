@@ -16,10 +16,6 @@ namespace plicora::host {
 
 namespace {
 
-constexpr int kInitialWidth = 1280;
-constexpr int kInitialHeight = 820;
-constexpr int kMinimumWidth = 980;
-constexpr int kMinimumHeight = 620;
 constexpr const char* kWindowIcon = "/app/plicora/icons/plicora-32.png";
 
 // Local storage belongs to the page's origin and lives in the program's own data folder, so
@@ -101,10 +97,9 @@ MainWindow::MainWindow(GtkApplication* app, const CommandTable& commands, Window
     : states_(states) {
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(app));
   gtk_window_set_title(window, kProductName);
-  gtk_window_set_default_size(window, kInitialWidth, kInitialHeight);
   GdkGeometry limits{};
-  limits.min_width = kMinimumWidth;
-  limits.min_height = kMinimumHeight;
+  limits.min_width = static_cast<int>(kSmallestWindowSize.width);
+  limits.min_height = static_cast<int>(kSmallestWindowSize.height);
   gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
   setWindowIcon(window);
 

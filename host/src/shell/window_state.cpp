@@ -1,5 +1,6 @@
 #include "shell/window_state.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -89,6 +90,39 @@ bool contains(const ScreenArea& area, long x, long y) {
          y < static_cast<long>(area.y) + area.height;
 }
 
+// The first of `monitors` that holds a corner of the saved rectangle; its far edges are its last
+// pixels.
+std::optional<std::size_t> monitorHolding(const WindowState& state,
+                                          const std::vector<ScreenArea>& monitors) {
+  const long left = state.x;
+  const long top = state.y;
+  const long right = left + static_cast<long>(state.width) - (state.width > 0 ? 1 : 0);
+  const long bottom = top + static_cast<long>(state.height) - (state.height > 0 ? 1 : 0);
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const ScreenArea& monitor = monitors[i];
+    if (contains(monitor, left, top) || contains(monitor, right, top) ||
+        contains(monitor, left, bottom) || contains(monitor, right, bottom)) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+// A length that does not fit the available one becomes the available one less 5 %.
+std::uint32_t fitLength(std::uint32_t wanted, int available, std::uint32_t smallest) {
+  if (available <= 0 || wanted <= static_cast<std::uint32_t>(available)) {
+    return wanted;
+  }
+  return std::max(smallest, static_cast<std::uint32_t>(static_cast<long>(available) * 95 / 100));
+}
+
+// The first coordinate from which a window of `length` lies on the area from `start` on, as near
+// to `wanted` as that allows.
+int bringOnto(int wanted, std::uint32_t length, int start, int available) {
+  const long last = static_cast<long>(start) + available - static_cast<long>(length);
+  return static_cast<int>(std::clamp<long>(wanted, start, std::max<long>(start, last)));
+}
+
 }  // namespace
 
 WindowStates parseWindowStates(std::string_view text) {
@@ -121,19 +155,34 @@ bool isBlankEntry(const WindowState& state) {
 
 std::optional<ScreenPoint> restoredPosition(const WindowState& state,
                                             const std::vector<ScreenArea>& monitors) {
-  // The corners of the saved rectangle; the far edges are its last pixels.
-  const long left = state.x;
-  const long top = state.y;
-  const long right = left + static_cast<long>(state.width) - (state.width > 0 ? 1 : 0);
-  const long bottom = top + static_cast<long>(state.height) - (state.height > 0 ? 1 : 0);
-  for (const auto& monitor : monitors) {
-    if (contains(monitor, left, top) || contains(monitor, right, top) ||
-        contains(monitor, left, bottom) || contains(monitor, right, bottom)) {
-      return state.maximized ? ScreenPoint{state.prev_x, state.prev_y}
-                             : ScreenPoint{state.x, state.y};
-    }
+  if (!monitorHolding(state, monitors)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return state.maximized ? ScreenPoint{state.prev_x, state.prev_y} : ScreenPoint{state.x, state.y};
+}
+
+WindowPlacement placeWindow(const WindowState& saved, const std::vector<Monitor>& monitors) {
+  const WindowSize wanted = saved.width > 0 && saved.height > 0
+                                ? WindowSize{saved.width, saved.height}
+                                : kFirstWindowSize;
+  if (monitors.empty()) {
+    return {wanted, std::nullopt};
+  }
+  std::vector<ScreenArea> geometries;
+  for (const Monitor& monitor : monitors) {
+    geometries.push_back(monitor.geometry);
+  }
+  const std::optional<std::size_t> holding =
+      isBlankEntry(saved) ? std::nullopt : monitorHolding(saved, geometries);
+  const ScreenArea& area = monitors[holding.value_or(0)].workArea;
+  const WindowSize size{fitLength(wanted.width, area.width, kSmallestWindowSize.width),
+                        fitLength(wanted.height, area.height, kSmallestWindowSize.height)};
+  if (!holding) {
+    return {size, std::nullopt};
+  }
+  const ScreenPoint position = *restoredPosition(saved, geometries);
+  return {size, ScreenPoint{bringOnto(position.x, size.width, area.x, area.width),
+                            bringOnto(position.y, size.height, area.y, area.height)}};
 }
 
 void followMove(WindowState& state, ScreenPoint to, bool minimized) {

@@ -71,6 +71,40 @@ struct ScreenPoint {
 std::optional<ScreenPoint> restoredPosition(const WindowState& state,
                                             const std::vector<ScreenArea>& monitors);
 
+struct WindowSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The first window's size, and the smallest size the window may take.
+inline constexpr WindowSize kFirstWindowSize{1280, 820};
+inline constexpr WindowSize kSmallestWindowSize{980, 620};
+
+// A connected monitor: all of it, and the part that windows may use (without panels and docks).
+struct Monitor {
+  ScreenArea geometry;
+  ScreenArea workArea;
+};
+
+// Where and how large a window opens; no position means centred.
+struct WindowPlacement {
+  WindowSize size;
+  std::optional<ScreenPoint> position;
+
+  bool operator==(const WindowPlacement&) const = default;
+};
+
+// How a window with the `saved` state (a blank entry for the first window) opens on `monitors`,
+// the primary one first. It lands on the monitor that holds a corner of its saved rectangle,
+// else on the primary one, and its size is the saved one (the first window's: kFirstWindowSize)
+// where that fits the monitor's work area. A width or height larger than the work area becomes
+// the work area's less 5 %, never below kSmallestWindowSize, and a restored position (see
+// `restoredPosition`) moves so that the window lies on the work area. Without monitors, the
+// size is kept and the window centred.
+WindowPlacement placeWindow(const WindowState& saved, const std::vector<Monitor>& monitors);
+
 // A followed window moved to `to`: the saved position becomes the previous one. A minimised
 // window, or one that did not really move, changes nothing.
 void followMove(WindowState& state, ScreenPoint to, bool minimized);

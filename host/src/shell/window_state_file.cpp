@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "base/identity.h"
@@ -22,27 +24,45 @@ struct FollowedWindow {
   bool fullscreen = false;
 };
 
-std::vector<ScreenArea> connectedMonitors(GtkWindow* window) {
+ScreenArea areaOf(const GdkRectangle& rectangle) {
+  return {rectangle.x, rectangle.y, rectangle.width, rectangle.height};
+}
+
+// The connected monitors, the primary one first.
+std::vector<Monitor> connectedMonitors(GtkWindow* window) {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-  std::vector<ScreenArea> monitors;
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+  std::vector<Monitor> monitors;
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle area;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    monitors.push_back({area.x, area.y, area.width, area.height});
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle geometry;
+    GdkRectangle workArea;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &workArea);
+    const Monitor entry{areaOf(geometry), areaOf(workArea)};
+    monitors.insert(monitor == primary ? monitors.begin() : monitors.end(), entry);
   }
   return monitors;
 }
 
-void applySavedState(GtkWindow* window, const WindowState& saved) {
-  gtk_window_set_decorated(window, saved.decorated);
-  if (const auto position = restoredPosition(saved, connectedMonitors(window))) {
+// A length GTK can take: without a monitor to fit it to, a saved length stays as it was.
+int windowLength(std::uint32_t length) {
+  return static_cast<int>(std::min<std::uint32_t>(length, std::numeric_limits<int>::max()));
+}
+
+// Size and position are settled before GTK sees them: fitted to the monitor's work area.
+void applyPlacement(GtkWindow* window, const WindowState& saved) {
+  const WindowPlacement placement = placeWindow(saved, connectedMonitors(window));
+  if (placement.position) {
     gtk_window_set_position(window, GTK_WIN_POS_NONE);
-    gtk_window_move(window, position->x, position->y);
+    gtk_window_move(window, placement.position->x, placement.position->y);
   }
-  if (saved.width > 0 && saved.height > 0) {
-    gtk_window_set_default_size(window, static_cast<int>(saved.width),
-                                static_cast<int>(saved.height));
-  }
+  gtk_window_set_default_size(window, windowLength(placement.size.width),
+                              windowLength(placement.size.height));
+}
+
+void applySavedFlags(GtkWindow* window, const WindowState& saved) {
+  gtk_window_set_decorated(window, saved.decorated);
   if (saved.maximized) {
     gtk_window_maximize(window);
   }
@@ -121,8 +141,9 @@ void WindowStateFile::save() const {
 void followWindowState(GtkWindow* window, const std::string& label, WindowStateFile& file) {
   const WindowState saved = file.entry(label);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  applyPlacement(window, saved);
   if (!isBlankEntry(saved)) {
-    applySavedState(window, saved);
+    applySavedFlags(window, saved);
   }
   auto* followed = new FollowedWindow{label, file};
   g_object_set_data_full(G_OBJECT(window), "plicora-state", followed,

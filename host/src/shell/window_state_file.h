@@ -30,10 +30,11 @@ class WindowStateFile {
   WindowStates states_;
 };
 
-// Restores `window`'s saved state before it is first shown (position only where a corner lies
-// on a connected monitor; centred otherwise), then follows its moves and records its state when
-// it is asked to close. Call `recordWindowState` again when the program ends with the window
-// still open.
+// Restores `window`'s saved state before it is first shown (see `placeWindow`: the size fitted to
+// the monitor, the position only where a corner lies on a connected monitor, centred otherwise;
+// the first window gets kFirstWindowSize, fitted the same way), then follows its moves and records
+// its state when it is asked to close. Call `recordWindowState` again when the program ends with
+// the window still open.
 void followWindowState(GtkWindow* window, const std::string& label, WindowStateFile& file);
 void recordWindowState(GtkWindow* window, const std::string& label, WindowStateFile& file);
 
