@@ -6,6 +6,7 @@
 #include "desktop/desktop_print_platform.h"
 #include "desktop/desktop_session_services.h"
 #include "desktop/url_opening.h"
+#include "documents/print_folder.h"
 #include "service_test_support.h"
 
 namespace plicora::host {
@@ -16,17 +17,58 @@ using testing::invoke;
 // The commands with the desktop's real services, as far as a test machine has them.
 class DesktopCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { addDesktopCommands(commands_, {dialogs_, printing_, session_}); }
+  void SetUp() override {
+    addDesktopCommands(commands_, {dialogs_, printing_, session_, chosenPaths_});
+  }
   DesktopDialogs dialogs_;
   DesktopPrintPlatform printing_;
   DesktopSessionServices session_;
+  ChosenPaths chosenPaths_;
   CommandTable commands_;
 };
 
+// Dialogs that answer at once: the save dialog with `savedPath`.
+class AnsweringDialogs : public Dialogs {
+ public:
+  std::optional<std::string> savedPath;
+
+  void showOpenDialog(PathAnswer answer) override { answer(std::nullopt); }
+  void showSaveDialog(const std::string&, PathAnswer answer) override { answer(savedPath); }
+  void showQuestion(const Question&, std::function<void(bool)> answer) override { answer(true); }
+};
+
 TEST_F(DesktopCommandsTest, PrintingAMissingFileFailsWithTheProgramsText) {
-  Outcome printed = invoke(commands_, "print_file", {{"path", "/no/such/folder/a-booklet.pdf"}});
+  const std::string missing = printFolderPath(g_get_tmp_dir()) + "/no-such-booklet.pdf";
+  Outcome printed = invoke(commands_, "print_file", {{"path", missing}});
   EXPECT_FALSE(printed.succeeded);
   EXPECT_EQ(printed.failure, "no application is registered to print or open PDF files");
+}
+
+TEST_F(DesktopCommandsTest, PrintsOnlyFilesOfThePrintFolder) {
+  const std::string folder = printFolderPath(g_get_tmp_dir());
+  for (const std::string& path : {std::string("/etc/passwd"), folder + "/../secret.pdf",
+                                  folder + "/sub/a.pdf", std::string("a-booklet.pdf")}) {
+    Outcome printed = invoke(commands_, "print_file", {{"path", path}});
+    EXPECT_FALSE(printed.succeeded) << path;
+    EXPECT_EQ(printed.failure, "That path was not chosen in a dialog.") << path;
+  }
+}
+
+TEST(SaveDialogTest, ItsAnswerIsRecordedAsAChosenPath) {
+  AnsweringDialogs dialogs;
+  DesktopPrintPlatform printing;
+  DesktopSessionServices session;
+  ChosenPaths chosenPaths;
+  CommandTable commands;
+  addDesktopCommands(commands, {dialogs, printing, session, chosenPaths});
+
+  Outcome cancelled = invoke(commands, "save_dialog", {{"defaultName", "a-booklet.pdf"}});
+  EXPECT_EQ(cancelled.value, nullptr);
+  dialogs.savedPath = "/home/someone/a-booklet.pdf";
+  EXPECT_FALSE(chosenPaths.contains(*dialogs.savedPath));
+  Outcome saved = invoke(commands, "save_dialog", {{"defaultName", "a-booklet.pdf"}});
+  EXPECT_EQ(saved.value, *dialogs.savedPath);
+  EXPECT_TRUE(chosenPaths.contains(*dialogs.savedPath));
 }
 
 TEST_F(DesktopCommandsTest, QuietCommandsCompleteWithoutADesktop) {

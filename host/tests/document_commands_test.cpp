@@ -28,7 +28,7 @@ class DocumentCommandsTest : public ::testing::Test {
   void SetUp() override {
     char pattern[] = "/tmp/plicora-documents-XXXXXX";
     folder_ = mkdtemp(pattern);
-    addDocumentCommands(commands_, {store_, workers_});
+    addDocumentCommands(commands_, {store_, workers_, chosenPaths_});
   }
   void TearDown() override { fs::remove_all(folder_); }
 
@@ -40,6 +40,7 @@ class DocumentCommandsTest : public ::testing::Test {
 
   fs::path folder_;
   DocumentStore store_;
+  ChosenPaths chosenPaths_;
   CommandTable commands_;
   WorkerPool workers_;
 };
@@ -62,6 +63,7 @@ TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {
   EXPECT_EQ(countPages(store_.find(output)->bytes), 3);
 
   fs::path target = folder_ / "three-cropped.pdf";
+  chosenPaths_.add(target);
   Outcome exported = invoke(commands_, "export_output", {{"handle", output}, {"path", target}});
   ASSERT_TRUE(exported.succeeded) << exported.failure;
   EXPECT_EQ(exported.value, nullptr);
@@ -72,6 +74,25 @@ TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {
   EXPECT_TRUE(released.succeeded);
   EXPECT_FALSE(store_.find(output));
   EXPECT_TRUE(invoke(commands_, "release", {{"handle", 999}}).succeeded);
+}
+
+TEST_F(DocumentCommandsTest, ExportsOnlyToAPathChosenInTheSaveDialog) {
+  Outcome opened =
+      invoke(commands_, "open_document", {{"path", writeSource("one.pdf", smallPdf(1))}});
+  ASSERT_TRUE(opened.succeeded) << opened.failure;
+  chosenPaths_.add(folder_ / "chosen.pdf");
+  for (const fs::path& target : {folder_ / "other.pdf", folder_ / "./chosen.pdf",
+                                 fs::path("/etc/cron.d/job"), folder_ / "chosen.pdf/"}) {
+    Outcome refused =
+        invoke(commands_, "export_output", {{"handle", opened.value["handle"]}, {"path", target}});
+    EXPECT_FALSE(refused.succeeded) << target;
+    EXPECT_EQ(refused.failure, "That path was not chosen in a dialog.") << target;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "other.pdf"));
+  EXPECT_TRUE(invoke(commands_, "export_output",
+                     {{"handle", opened.value["handle"]}, {"path", folder_ / "chosen.pdf"}})
+                  .succeeded);
+  EXPECT_EQ(contentsOf(folder_ / "chosen.pdf"), smallPdf(1));
 }
 
 TEST_F(DocumentCommandsTest, WritesThePrintFileIntoThePrivateFolder) {

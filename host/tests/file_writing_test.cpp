@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,6 +128,65 @@ TEST_F(FileWritingTest, APrintFileThatIsALinkIsReplacedNotFollowed) {
   EXPECT_EQ(contentsOf(victim), "untouched");
   EXPECT_FALSE(fs::is_symlink(folder / "a.pdf"));
   EXPECT_EQ(contentsOf(folder / "a.pdf"), "second");
+}
+
+TEST_F(FileWritingTest, PrintFilesOverADayOldAreRemoved) {
+  fs::path folder = root_ / ("plicora-" + std::to_string(geteuid()));
+  struct Case {
+    const char* name;
+    std::chrono::hours age;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"fresh.pdf", std::chrono::hours(0), true},
+      {"this-morning.pdf", std::chrono::hours(23), true},
+      {"yesterday.pdf", std::chrono::hours(25), false},
+      {"last-month.pdf", std::chrono::hours(24 * 30), false},
+  };
+  for (const Case& c : cases) {
+    writePrintFile(root_, c.name, bytesOf("%PDF"));
+    fs::last_write_time(folder / c.name, fs::file_time_type::clock::now() - c.age);
+  }
+  removeStalePrintFiles(root_, kPrintFileLifetime);
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs::exists(folder / c.name), c.kept) << c.name;
+  }
+  removeStalePrintFiles(root_ / "no-such-root", kPrintFileLifetime);
+}
+
+TEST_F(FileWritingTest, APlantedPrintFolderIsNotCleared) {
+  fs::path folder = root_ / ("plicora-" + std::to_string(geteuid()));
+  fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+  std::ofstream(elsewhere / "old.pdf") << "%PDF";
+  fs::last_write_time(elsewhere / "old.pdf",
+                      fs::file_time_type::clock::now() - std::chrono::hours(48));
+  fs::create_directory_symlink(elsewhere, folder);
+  removeStalePrintFiles(root_, kPrintFileLifetime);
+  EXPECT_TRUE(fs::exists(elsewhere / "old.pdf"));
+}
+
+TEST(PrintFolderTest, OnlyFilesDirectlyInThePrintFolderArePrintFiles) {
+  const std::string folder = printFolderPath("/tmp");
+  struct Case {
+    std::string path;
+    bool inside;
+  };
+  const Case cases[] = {
+      {folder + "/a-booklet.pdf", true},
+      {folder + "/..a.pdf", true},
+      {folder, false},
+      {folder + "/", false},
+      {folder + "/../a.pdf", false},
+      {folder + "/sub/a.pdf", false},
+      {folder + "x/a.pdf", false},
+      {"/home/someone/a.pdf", false},
+      {"a.pdf", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isInPrintFolder(c.path, "/tmp"), c.inside) << c.path;
+  }
 }
 
 TEST(PrintFileNameTest, OnlyBareFileNamesAreAccepted) {

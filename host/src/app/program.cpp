@@ -1,10 +1,13 @@
 #include "app/program.h"
 
+#include <glib.h>
+
 #include <utility>
 
 #include "app/second_instance.h"
 #include "desktop/desktop_commands.h"
 #include "documents/document_commands.h"
+#include "documents/print_folder.h"
 #include "shell/shell_commands.h"
 
 namespace plicora::host {
@@ -14,9 +17,12 @@ Program::Program(GtkApplication* app, std::vector<std::string> launchArguments)
       launchArguments_(std::move(launchArguments)),
       updates_(updatesFromBuildSettings()) {
   addShellCommands(commands_, launchArguments_);
-  addDocumentCommands(commands_, {documents_, workers_});
-  addDesktopCommands(commands_, {dialogs_, printing_, session_});
+  addDocumentCommands(commands_, {documents_, workers_, chosenPaths_});
+  addDesktopCommands(commands_, {dialogs_, printing_, session_, chosenPaths_});
   addUpdateCommands(commands_, updates_, workers_, launchArguments_);
+  workers_.post([temporaryRoot = std::string(g_get_tmp_dir())] {
+    removeStalePrintFiles(temporaryRoot, kPrintFileLifetime);
+  });
 }
 
 Program::~Program() {

@@ -10,6 +10,7 @@
 #include "desktop/desktop_dialogs.h"
 #include "desktop/desktop_print_platform.h"
 #include "desktop/desktop_session_services.h"
+#include "documents/chosen_paths.h"
 #include "documents/document_store.h"
 #include "shell/main_window.h"
 #include "shell/window_state_file.h"
@@ -21,9 +22,10 @@ namespace plicora::host {
 
 class Program {
  public:
-  // Reads the window states and the update settings and joins every command set to the
-  // command table. `launchArguments` is the program's own argument list, its path first, as
-  // valid UTF-8 texts. `app` must outlive the program.
+  // Reads the window states and the update settings, joins every command set to the command
+  // table and, in the background, removes print files of earlier runs that are over a day old.
+  // `launchArguments` is the program's own argument list, its path first, as valid UTF-8 texts.
+  // `app` must outlive the program.
   Program(GtkApplication* app, std::vector<std::string> launchArguments);
   // Stops the workers (work not yet started is dropped, running work is waited for), records
   // and closes the main window, then saves the window states.
@@ -45,6 +47,7 @@ class Program {
   const std::vector<std::string> launchArguments_;
   WindowStateFile windowStates_;
   DocumentStore documents_;
+  ChosenPaths chosenPaths_;
   DesktopDialogs dialogs_;
   DesktopPrintPlatform printing_;
   DesktopSessionServices session_;

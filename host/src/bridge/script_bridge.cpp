@@ -8,6 +8,7 @@
 #include "base/identity.h"
 #include "base/main_thread.h"
 #include "bridge/caller_check.h"
+#include "bridge/command_message.h"
 
 namespace plicora::host {
 
@@ -78,16 +79,14 @@ gboolean onScriptMessage(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   g_autofree char* text = jsc_value_to_json(message, 0);
-  const Json request = Json::parse(text ? text : "", nullptr, false);
-  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
-    webkit_script_message_reply_return_error_message(
-        reply, "a command message is an object with a \"command\" name");
+  auto read = readCommandMessage(text ? text : "");
+  if (const auto* failure = std::get_if<std::string>(&read)) {
+    webkit_script_message_reply_return_error_message(reply, failure->c_str());
     return TRUE;
   }
-  const Json args = request.contains("args") ? request["args"] : Json::object();
+  const auto& request = std::get<CommandMessage>(read);
   auto channel = std::make_shared<AnswerChannel>(reply, jsc_value_get_context(message));
-  bridge.commands.dispatch(request["command"].get<std::string>(), args,
-                           replyThrough(std::move(channel)));
+  bridge.commands.dispatch(request.command, request.args, replyThrough(std::move(channel)));
   return TRUE;
 }
 

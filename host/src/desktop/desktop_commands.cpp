@@ -1,7 +1,12 @@
 #include "desktop/desktop_commands.h"
 
+#include <glib.h>
+
 #include <memory>
+#include <stdexcept>
 #include <utility>
+
+#include "documents/print_folder.h"
 
 namespace plicora::host {
 
@@ -20,8 +25,22 @@ PathAnswer answerWithPath(Reply reply) {
   };
 }
 
+// The chosen path is also recorded: export_output may then write there.
+PathAnswer answerWithRecordedPath(Reply reply, ChosenPaths& chosenPaths) {
+  return
+      [&chosenPaths, answer = answerWithPath(std::move(reply))](std::optional<std::string> path) {
+        if (path) {
+          chosenPaths.add(*path);
+        }
+        answer(std::move(path));
+      };
+}
+
 void printFileCommand(PrintPlatform& printing, const Json& args, Reply reply) {
   std::string path = requireText(args, "print_file", "path");
+  if (!isInPrintFolder(path, g_get_tmp_dir())) {
+    throw std::runtime_error(std::string(kPathNotChosen));
+  }
   printFile(printing, path, [shared = share(std::move(reply))](std::optional<std::string> failure) {
     if (failure) {
       std::move(*shared).reject(*failure);
@@ -41,13 +60,13 @@ void messageDialogCommand(Dialogs& dialogs, const Json& args, Reply reply) {
   });
 }
 
-void addDialogCommands(CommandTable& commands, Dialogs& dialogs) {
+void addDialogCommands(CommandTable& commands, Dialogs& dialogs, ChosenPaths& chosenPaths) {
   commands.add("open_dialog", [&dialogs](const Json&, Reply reply) {
     dialogs.showOpenDialog(answerWithPath(std::move(reply)));
   });
-  commands.add("save_dialog", [&dialogs](const Json& args, Reply reply) {
+  commands.add("save_dialog", [&dialogs, &chosenPaths](const Json& args, Reply reply) {
     std::string defaultName = requireText(args, "save_dialog", "defaultName");
-    dialogs.showSaveDialog(defaultName, answerWithPath(std::move(reply)));
+    dialogs.showSaveDialog(defaultName, answerWithRecordedPath(std::move(reply), chosenPaths));
   });
   commands.add("message_dialog", [&dialogs](const Json& args, Reply reply) {
     messageDialogCommand(dialogs, args, std::move(reply));
@@ -83,7 +102,7 @@ void addDesktopCommands(CommandTable& commands, DesktopServices services) {
   commands.add("print_file", [&printing = services.printing](const Json& args, Reply reply) {
     printFileCommand(printing, args, std::move(reply));
   });
-  addDialogCommands(commands, services.dialogs);
+  addDialogCommands(commands, services.dialogs, services.chosenPaths);
   addSessionCommands(commands, services.session);
 }
 

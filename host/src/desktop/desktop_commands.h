@@ -6,6 +6,7 @@
 #include "desktop/dialogs.h"
 #include "desktop/printing.h"
 #include "desktop/session_services.h"
+#include "documents/chosen_paths.h"
 
 namespace plicora::host {
 
@@ -14,10 +15,13 @@ struct DesktopServices {
   Dialogs& dialogs;
   PrintPlatform& printing;
   SessionServices& session;
+  // Where the save dialog's answers are recorded for export_output.
+  ChosenPaths& chosenPaths;
 };
 
 // Adds print_file, add_recent_document, set_progress, notification_permission, notify,
-// open_dialog, save_dialog, message_dialog and open_url. Main thread only.
+// open_dialog, save_dialog, message_dialog and open_url. Main thread only. print_file prints
+// only files in the program's print folder; any other path fails with kPathNotChosen.
 void addDesktopCommands(CommandTable& commands, DesktopServices services);
 
 }  // namespace plicora::host

@@ -104,6 +104,9 @@ void impose(const DocumentServices& services, const Json& args, Reply reply) {
 void exportOutput(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "export_output", "handle");
   std::string path = requireText(args, "export_output", "path");
+  if (!services.chosenPaths.contains(path)) {
+    throw std::runtime_error(std::string(kPathNotChosen));
+  }
   KeptDocument output = requireDocument(services.store, handle);
   answerInBackground(services.workers, std::move(reply), [output, path] {
     replaceFile(path, *output.bytes);
