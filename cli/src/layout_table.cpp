@@ -24,6 +24,8 @@ constexpr OptionFlag kOptionFlags[] = {
     {"--crop-marks", "cropMarks", FlagValue::kSwitch, "crop marks at the sheet's corners"},
     {"--mirror", "mirror", FlagValue::kSwitch, "mirror the sheet for film or plate output"},
     {"--source-box", "sourceBox", FlagValue::kText, "media, crop, trim, bleed or art"},
+    {"--auto-rotate", "autoRotate", FlagValue::kSwitch,
+     "turn pages of the other orientation a quarter to fit their cells"},
     {"--cols", "cols", FlagValue::kNumber, "columns, 1 to 10"},
     {"--rows", "rows", FlagValue::kNumber, "rows, 1 to 10"},
     {"--direction", "direction", FlagValue::kText, "acrossThenDown or downThenAcross"},
@@ -54,15 +56,15 @@ constexpr std::string_view kBookletDefaults =
     R"({"paper": "letter", "landscape": false, "binding": "left", "rtl": false,
         "signaturePages": 0, "creepPt": 0, "gutterPt": 0, "flipBacks": false,
         "manualDuplex": false, "prependBlank": false, "cropMarks": false, "mirror": false,
-        "sourceBox": "media"})";
+        "sourceBox": "media", "autoRotate": false})";
 constexpr std::string_view kMiniDefaults =
     R"({"paper": "letter", "landscape": false, "binding": "left", "rtl": false, "gutterPt": 0,
         "flipBacks": false, "manualDuplex": false, "prependBlank": false, "cropMarks": false,
-        "mirror": false, "sourceBox": "media"})";
+        "mirror": false, "sourceBox": "media", "autoRotate": false})";
 constexpr std::string_view kNUpDefaults =
     R"({"paper": "letter", "landscape": false, "cols": 2, "rows": 1,
         "direction": "acrossThenDown", "scale": "fit", "cellBorderPt": 0, "cropMarks": false,
-        "mirror": false, "sourceBox": "media"})";
+        "mirror": false, "sourceBox": "media", "autoRotate": false})";
 constexpr std::string_view kNumbersDefaults =
     R"({"position": "bottomCenter", "startAt": 1, "skipFirst": 0, "fontSizePt": 10,
         "marginPt": 24, "format": "{n}"})";

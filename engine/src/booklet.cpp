@@ -178,8 +178,8 @@ SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& optio
     for (const BookletSide& face : plan) {
       drawSheetFace(output, sheet, face.rotate180, options, [&](OutputPage& page) {
         BookletCells cells = bookletCells(sheet, face.creepInset, options.gutterPt);
-        drawPlaced(page, entryAt(list, face.leftPage), cells.left);
-        drawPlaced(page, entryAt(list, face.rightPage), cells.right);
+        drawPlaced(page, entryAt(list, face.leftPage), cells.left, "fit", options.autoRotate);
+        drawPlaced(page, entryAt(list, face.rightPage), cells.right, "fit", options.autoRotate);
       });
     }
   });

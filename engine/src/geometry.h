@@ -20,10 +20,17 @@ void requireWritableOption(std::string_view name, double value);
 inline constexpr Rgb kBorderGrey{0.5, 0.5, 0.5};
 inline constexpr Rgb kMarkBlack{0, 0, 0};
 
+// Whether autoRotate turns the page in the cell: its displayed orientation differs from the
+// cell's (portrait in landscape or the reverse; square pages and cells never turn).
+bool turnsToFit(const EmbeddedSourcePage& entry, const Rect& cell);
+
 // Places the page in the cell (an invalid scale mode fails even for a page without a form) and
-// paints its form there. Nothing is placed for no entry (an empty slot).
+// paints its form there. Nothing is placed for no entry (an empty slot). With autoRotate, a page
+// that turnsToFit is turned 90° counter-clockwise and then fitted; the placement returned is
+// then the one in the cell turned by a quarter.
 std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* entry,
-                                    const Rect& cell, const ScaleMode& scale = "fit");
+                                    const Rect& cell, const ScaleMode& scale = "fit",
+                                    bool autoRotate = false);
 
 // Opens a graphics state that turns the whole face by 180° and/or mirrors it across its vertical
 // centre line. Returns whether a state was opened; pass that to endSheetTransform after the
@@ -34,7 +41,7 @@ void endSheetTransform(OutputPage& page, bool opened);
 // The entry fitted in the cell and turned by 180° about the cell's centre. Draws nothing at all
 // for no entry.
 std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePage* entry,
-                                        const Rect& cell);
+                                        const Rect& cell, bool autoRotate = false);
 
 // Eight 18-point lines, two at each corner of the sheet, 4 points in from its edges.
 void drawCropMarks(OutputPage& page, Size sheet);

@@ -56,10 +56,11 @@ SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& o
     MiniBookletCells cells = miniBookletCells(sheet, options.gutterPt);
     for (const MiniBookletSide& face : plan) {
       drawSheetFace(output, sheet, face.rotate180, options, [&](OutputPage& page) {
-        drawPlaced(page, entryAt(list, face.topLeft), cells.topLeft);
-        drawPlaced(page, entryAt(list, face.topRight), cells.topRight);
-        drawRotated180(page, entryAt(list, face.botLeft), cells.botLeft);
-        drawRotated180(page, entryAt(list, face.botRight), cells.botRight);
+        const bool turn = options.autoRotate;
+        drawPlaced(page, entryAt(list, face.topLeft), cells.topLeft, "fit", turn);
+        drawPlaced(page, entryAt(list, face.topRight), cells.topRight, "fit", turn);
+        drawRotated180(page, entryAt(list, face.botLeft), cells.botLeft, turn);
+        drawRotated180(page, entryAt(list, face.botRight), cells.botRight, turn);
       });
     }
   });

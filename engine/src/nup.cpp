@@ -71,7 +71,7 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
       const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
       for (int k = 0; k < cellsPerSheet && first + k < pageCount; ++k) {
         const Rect cell = nUpCell(sheet, grid.cols, grid.rows, k, options.direction);
-        drawPlaced(page, &entries[first + k], cell, options.scale);
+        drawPlaced(page, &entries[first + k], cell, options.scale, options.autoRotate);
         // Each border lies over its own page and under the next one.
         if (options.cellBorderPt > 0) {
           drawCellBorder(page, cell, options.cellBorderPt);

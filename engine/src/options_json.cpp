@@ -177,6 +177,7 @@ BookletOptions parseBookletOptions(const nlohmann::json& options) {
   parsed.cropMarks = flagOption(options, "cropMarks");
   parsed.mirror = flagOption(options, "mirror");
   parsed.sourceBox = textOption(options, "sourceBox", "media");
+  parsed.autoRotate = flagOption(options, "autoRotate");
   return parsed;
 }
 
@@ -191,6 +192,7 @@ NUpOptions parseNUpOptions(const nlohmann::json& options) {
   parsed.cropMarks = flagOption(options, "cropMarks");
   parsed.mirror = flagOption(options, "mirror");
   parsed.sourceBox = textOption(options, "sourceBox", "media");
+  parsed.autoRotate = flagOption(options, "autoRotate");
   // The grid is checked after every other key has been read.
   const GridCountOption cols = gridCountOption(options, "cols");
   const GridCountOption rows = gridCountOption(options, "rows");

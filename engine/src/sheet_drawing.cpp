@@ -3,10 +3,43 @@
 
 namespace plicora {
 
+namespace {
+
+// Turns what is drawn next by a half or a quarter turn about the cell's centre.
+void turnAboutCentre(OutputPage& page, const Rect& cell, const Matrix& turn) {
+  double cx = cell.x + cell.width / 2;
+  double cy = cell.y + cell.height / 2;
+  page.concat({1, 0, 0, 1, cx, cy});
+  page.concat(turn);
+  page.concat({1, 0, 0, 1, -cx, -cy});
+}
+
+// A portrait page in a landscape cell or the reverse; a square page or cell never differs.
+bool differsInOrientation(Size shown, const Rect& cell) {
+  return (shown.width > shown.height && cell.width < cell.height) ||
+         (shown.width < shown.height && cell.width > cell.height);
+}
+
+}  // namespace
+
+bool turnsToFit(const EmbeddedSourcePage& entry, const Rect& cell) {
+  return differsInOrientation(displayedSize(entry.info), cell);
+}
+
 std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* entry,
-                                    const Rect& cell, const ScaleMode& scale) {
+                                    const Rect& cell, const ScaleMode& scale, bool autoRotate) {
   if (entry == nullptr) {
     return std::nullopt;
+  }
+  if (autoRotate && turnsToFit(*entry, cell)) {
+    // Fitted into the cell turned by a quarter, then turned a quarter counter-clockwise into it.
+    const Rect turned{cell.x + (cell.width - cell.height) / 2,
+                      cell.y + (cell.height - cell.width) / 2, cell.height, cell.width};
+    page.saveState();
+    turnAboutCentre(page, cell, {0, 1, -1, 0, 0, 0});
+    std::optional<Placement> placed = drawPlaced(page, entry, turned, scale, false);
+    page.restoreState();
+    return placed;
   }
   Placement placed = placePage(entry->info, cell, scale);
   if (entry->embedded) {
@@ -40,17 +73,13 @@ void endSheetTransform(OutputPage& page, bool opened) {
 }
 
 std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePage* entry,
-                                        const Rect& cell) {
+                                        const Rect& cell, bool autoRotate) {
   if (entry == nullptr) {
     return std::nullopt;
   }
-  double cx = cell.x + cell.width / 2;
-  double cy = cell.y + cell.height / 2;
   page.saveState();
-  page.concat({1, 0, 0, 1, cx, cy});
-  page.concat({-1, 0, 0, -1, 0, 0});
-  page.concat({1, 0, 0, 1, -cx, -cy});
-  std::optional<Placement> placed = drawPlaced(page, entry, cell, "fit");
+  turnAboutCentre(page, cell, {-1, 0, 0, -1, 0, 0});
+  std::optional<Placement> placed = drawPlaced(page, entry, cell, "fit", autoRotate);
   page.restoreState();
   return placed;
 }

@@ -118,6 +118,9 @@ struct BookletOptions {
   bool cropMarks = false;
   bool mirror = false;
   std::string sourceBox = "media";
+  // A page whose displayed orientation differs from its cell's (square pages never) is turned
+  // 90° counter-clockwise before it is fitted.
+  bool autoRotate = false;
 };
 
 struct BookletPlanOptions {
@@ -205,6 +208,7 @@ struct NUpOptions {
   bool cropMarks = false;
   bool mirror = false;
   std::string sourceBox = "media";
+  bool autoRotate = false;  // as in BookletOptions
 };
 
 Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direction);
