@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Prints from the real desktop program to a real CUPS server of its own: starts cupsd with a
+# private configuration, spool and logs on a free loopback port with one virtual printer that
+# keeps what it receives, then drives the program under Xvfb (see session.sh) and checks the jobs.
+# Usage: run.sh PATH_TO_PLICORA. Exit 77 when the display or print tools are missing.
+set -euo pipefail
+
+program=$(realpath "$1")
+for tool in xvfb-run dbus-run-session xwininfo xdotool cupsd lpadmin lpstat ipptool qpdf pdftoppm \
+  pdfinfo stdbuf python3; do
+  if ! command -v "$tool" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$tool" ]; then
+    echo "print test skipped: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The print server runs its filters as an unprivileged user: they must reach its spool.
+chmod 755 "$work"
+mkdir -p "$work/home" "$work/run"
+chmod 700 "$work/run"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+  XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/run"
+export PLICORA_PRINT_PROGRAM="$program" PLICORA_PRINT_WORK="$work" \
+  PLICORA_PRINT_TESTS="$(dirname "$(realpath "$0")")"
+
+if ! xvfb-run -a -s "-screen 0 1600x1000x24" \
+  dbus-run-session -- bash "$PLICORA_PRINT_TESTS/session.sh" 2>"$work/session.log"; then
+  echo "---- session output ----"
+  grep -v -e dbus-daemon -e '^$' "$work/session.log" | tail -20
+  exit 1
+fi
