@@ -81,6 +81,7 @@ TEST_F(DesktopCommandsTest, QuietCommandsCompleteWithoutADesktop) {
                      {"set_progress", {{"state", "indeterminate"}}, nullptr},
                      {"set_progress", {{"state", "none"}}, nullptr},
                      {"add_recent_document", {{"path", ""}}, nullptr},
+                     {"quit", Json::object(), nullptr},
                  });
 }
 

@@ -94,6 +94,18 @@ for _ in $(seq 1 40); do
 done
 xwininfo -root -tree | grep -q '"Export PDF"' || fail "Ctrl+E opened no save dialog"
 
-kill $first
-wait $first || true
-echo "smoke test passed in ${SECONDS} s: ready, drawn, light toolbar, sheet shown, second start handed over, Ctrl+E asked where to export"
+# Escape cancels the dialog; Ctrl+Q then ends the program, which leaves with status 0.
+xdotool key Escape
+for _ in $(seq 1 20); do
+  xwininfo -root -tree | grep -q '"Export PDF"' || break
+  sleep 0.5
+done
+xdotool key ctrl+q
+for _ in $(seq 1 40); do
+  kill -0 $first 2>/dev/null || break
+  sleep 0.5
+done
+kill -0 $first 2>/dev/null && fail "Ctrl+Q left the program running"
+wait $first || fail "the program ended with status $? after Ctrl+Q"
+trap - EXIT
+echo "smoke test passed in ${SECONDS} s: ready, drawn, light toolbar, sheet shown, second start handed over, Ctrl+E asked where to export, Ctrl+Q quit"

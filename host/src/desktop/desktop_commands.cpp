@@ -94,6 +94,11 @@ void addSessionCommands(CommandTable& commands, SessionServices& session) {
     session.openUrl(requireText(args, "open_url", "url"));
     std::move(reply).resolve(nullptr);
   });
+  // Answered first: the page hears back before the program ends.
+  commands.add("quit", [&session](const Json&, Reply reply) {
+    std::move(reply).resolve(nullptr);
+    session.quit();
+  });
 }
 
 }  // namespace

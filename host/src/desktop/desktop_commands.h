@@ -1,5 +1,5 @@
 // The page's commands for the desktop's services: printing, recent documents, the launcher's
-// progress, notifications, dialogs and web addresses.
+// progress, notifications, dialogs, web addresses and quitting.
 #pragma once
 
 #include "bridge/command_table.h"
@@ -20,8 +20,8 @@ struct DesktopServices {
 };
 
 // Adds print_file, add_recent_document, set_progress, notification_permission, notify,
-// open_dialog, save_dialog, message_dialog and open_url. Main thread only. print_file prints
-// only files in the program's print folder; any other path fails with kPathNotChosen.
+// open_dialog, save_dialog, message_dialog, open_url and quit. Main thread only. print_file
+// prints only files in the program's print folder; any other path fails with kPathNotChosen.
 void addDesktopCommands(CommandTable& commands, DesktopServices services);
 
 }  // namespace plicora::host

@@ -30,4 +30,12 @@ void DesktopSessionServices::openUrl(const std::string& url) {
   plicora::host::openUrl(url);
 }
 
+// The application's main loop ends; the program then records and closes its window as at any end.
+void DesktopSessionServices::quit() {
+  GApplication* application = g_application_get_default();
+  if (application != nullptr) {
+    g_application_quit(application);
+  }
+}
+
 }  // namespace plicora::host

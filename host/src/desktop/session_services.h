@@ -1,5 +1,5 @@
 // What the desktop session offers the page besides dialogs and printing: its recent-documents
-// list, the launcher's busy indicator, notifications and the opening of web addresses.
+// list, the launcher's busy indicator, notifications, the opening of web addresses and quitting.
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ class SessionServices {
   // Hands a web, mail or telephone address to the system. Throws std::runtime_error with the
   // reason when it may not or cannot be opened.
   virtual void openUrl(const std::string& url) = 0;
+  // Ends the program as closing its window does; nothing happens where no program runs.
+  virtual void quit() = 0;
 };
 
 }  // namespace plicora::host
