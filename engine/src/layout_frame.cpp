@@ -1,5 +1,6 @@
 #include "layout_frame.h"
 
+#include "file_to_file.h"
 #include "print_preferences.h"
 
 namespace plicora {
@@ -12,6 +13,11 @@ SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
   OutputDocument output(document);
   setPrintPreferences(output.pdf(), Duplex::kSimplex);
   draw(document, output);
+  if (const FileToFile* files = FileToFile::standingInFor(source)) {
+    output.write(files->output());
+    // The output is with the sink: no bytes.
+    return nullptr;
+  }
   return output.save(source->size());
 }
 

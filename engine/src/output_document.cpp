@@ -2,7 +2,17 @@
 
 #include <qpdf/QPDFWriter.hh>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <exception>
+#include <new>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 namespace plicora {
@@ -18,18 +28,77 @@ std::string pdfDateNow() {
   return text;
 }
 
-// The end of qpdf's output pipeline: appends everything written to a byte vector.
-class AppendToBytes : public Pipeline {
+// A stdio stream that passes what is written to it on to a sink, in parts of up to a buffer's
+// size. A failure of the sink is kept (stdio sees a failed write) for `rethrowSinkFailure`.
+class SinkStream {
  public:
-  explicit AppendToBytes(Bytes& bytes) : Pipeline("output bytes", nullptr), bytes_(bytes) {}
-  void write(const unsigned char* data, size_t size) override {
-    bytes_.insert(bytes_.end(), data, data + size);
+  explicit SinkStream(const OutputSink& sink) : sink_(sink), buffer_(new char[kBuffer]) {
+    file_ = ::fopencookie(this, "w", {nullptr, &SinkStream::write, nullptr, nullptr});
+    if (file_ == nullptr) {
+      throw std::bad_alloc();
+    }
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
   }
-  void finish() override {}
+  ~SinkStream() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+    }
+  }
+  SinkStream(const SinkStream&) = delete;
+  SinkStream& operator=(const SinkStream&) = delete;
+
+  std::FILE* file() { return file_; }
+  // Passes on what is still buffered and closes the stream.
+  void close() {
+    int result = std::fclose(std::exchange(file_, nullptr));
+    rethrowSinkFailure();
+    if (result != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot write the output");
+    }
+  }
+  void rethrowSinkFailure() const {
+    if (failure_) {
+      std::rethrow_exception(failure_);
+    }
+  }
 
  private:
-  Bytes& bytes_;
+  static constexpr std::size_t kBuffer = 1 << 20;
+
+  static ssize_t write(void* cookie, const char* data, std::size_t size) {
+    auto* self = static_cast<SinkStream*>(cookie);
+    try {
+      self->sink_(reinterpret_cast<const std::uint8_t*>(data), size);
+      return static_cast<ssize_t>(size);
+    } catch (...) {
+      self->failure_ = std::current_exception();
+      errno = EIO;
+      return -1;
+    }
+  }
+
+  const OutputSink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::FILE* file_;
+  std::exception_ptr failure_;
 };
+
+// A name for one output that no other output shares: the process, a count of the outputs this
+// process has written, and the moment to the nanosecond.
+std::string uniqueOutputName() {
+  static std::atomic<unsigned long> written{0};
+  return "Plicora output " + std::to_string(::getpid()) + "-" + std::to_string(written++) + " " +
+         std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+// The first word of the document's /ID when it has a well-formed one.
+std::optional<QPDFObjectHandle> firstIdWord(QPDFObjectHandle trailer) {
+  QPDFObjectHandle id = trailer.getKey("/ID");
+  if (id.isArray() && id.getArrayNItems() > 0 && id.getArrayItem(0).isString()) {
+    return id.getArrayItem(0);
+  }
+  return std::nullopt;
+}
 
 // A document of its own starts empty.
 std::shared_ptr<QPDF> emptyDocument() {
@@ -68,8 +137,13 @@ OutputDocument::OutputDocument(std::shared_ptr<QPDF> pdf) : pdf_(std::move(pdf))
       {"/ModDate", QPDFObjectHandle::newString(now)},
   }));
   QPDFObjectHandle trailer = pdf_->getTrailer();
+  std::optional<QPDFObjectHandle> sourceId = firstIdWord(trailer);
   for (const std::string& key : trailer.getKeys()) {
     trailer.removeKey(key);
+  }
+  // The writer keeps the first word of an /ID it finds, the source's permanent identifier.
+  if (sourceId) {
+    trailer.replaceKey("/ID", QPDFObjectHandle::newArray({*sourceId, *sourceId}));
   }
   trailer.replaceKey("/Root", catalog);
   trailer.replaceKey("/Info", info);
@@ -95,22 +169,37 @@ QPDFObjectHandle OutputDocument::newStreamWithFlateData(const std::string& compr
 }
 
 SharedBytes OutputDocument::save(std::size_t expectedSize) {
+  Bytes bytes;
+  bytes.reserve(expectedSize);
+  write([&bytes](const std::uint8_t* data, std::size_t size) {
+    bytes.insert(bytes.end(), data, data + size);
+  });
+  return shareBytes(std::move(bytes));
+}
+
+void OutputDocument::write(const OutputSink& sink) {
   for (OutputPage& page : pages_) {
     page.writeContent(flate_);
   }
   pageTree_.replaceKey("/Count",
                        QPDFObjectHandle::newInteger(static_cast<long long>(pages_.size())));
-  Bytes bytes;
-  bytes.reserve(expectedSize);
-  AppendToBytes output(bytes);
-  QPDFWriter writer(*pdf_);
-  writer.setOutputPipeline(&output);
+  SinkStream stream(sink);
+  // The writer's own document ID, as it makes one by default: its first word is the source's
+  // (a new one when the source has none), the second a digest of the moment, the output's name
+  // and the Info entries. Unlike a deterministic ID it does not need a digest of the whole file.
+  // The writer keeps the name's address, not a copy.
+  const std::string name = uniqueOutputName();
+  QPDFWriter writer(*pdf_, name.c_str(), stream.file(), false);
   writer.forcePDFVersion("1.7");
   writer.setObjectStreamMode(qpdf_o_generate);
   writer.setCompressStreams(true);
-  writer.setDeterministicID(true);
-  writer.write();
-  return shareBytes(std::move(bytes));
+  try {
+    writer.write();
+  } catch (...) {
+    stream.rethrowSinkFailure();
+    throw;
+  }
+  stream.close();
 }
 
 }  // namespace plicora

@@ -1,5 +1,6 @@
 // The output PDF of one operation: version 1.7, an Info dictionary, pages added one after
-// another, saved as bytes with page contents and forms Flate-compressed.
+// another, saved as bytes or passed to a sink as it is written, with page contents and forms
+// Flate-compressed.
 //
 // It is built inside the source's own qpdf document, so that the source's resources are not
 // copied: its catalog, page tree and Info are new, and the trailer names only them. Saving writes
@@ -40,6 +41,8 @@ class OutputDocument {
   // The whole file, written straight into the returned bytes. `expectedSize` (the source's
   // size serves) is reserved up front, so that the bytes are seldom moved while they grow.
   SharedBytes save(std::size_t expectedSize);
+  // The whole file, passed to the sink as it is written. Fails with the sink's own exception.
+  void write(const OutputSink& sink);
 
  private:
   explicit OutputDocument(std::shared_ptr<QPDF> pdf);

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "file_to_file.h"
+
 namespace plicora {
 namespace {
 
@@ -184,8 +186,12 @@ void SourceDocument::keepOnlyWhatPagesShow() {
 
 SourceDocument::SourceDocument(SharedBytes bytes) : bytes_(std::move(bytes)), pdf_(QPDF::create()) {
   pdf_->setSuppressWarnings(true);
-  pdf_->processMemoryFile("source PDF", reinterpret_cast<const char*>(bytes_->data()),
-                          bytes_->size());
+  if (const FileToFile* files = FileToFile::standingInFor(bytes_)) {
+    pdf_->processInputSource(files->openSource());
+  } else {
+    pdf_->processMemoryFile("source PDF", reinterpret_cast<const char*>(bytes_->data()),
+                            bytes_->size());
+  }
   // qpdf opens a file encrypted with an empty user password without complaint; the trailer's
   // /Encrypt still marks it, and such files are refused like any other encrypted one.
   if (pdf_->getTrailer().hasKey("/Encrypt")) {

@@ -1,5 +1,5 @@
-// The source PDF of one operation: loaded from bytes, refused when encrypted, its pages found by
-// walking the page tree.
+// The source PDF of one operation: loaded from bytes (or, for a file-to-file imposition, read from
+// its file as needed), refused when encrypted, its pages found by walking the page tree.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -30,7 +30,8 @@ struct SourcePage {
 
 class SourceDocument {
  public:
-  // Loads the bytes (kept alive for as long as the document) and walks the page tree. Fails
+  // Loads the bytes (kept alive for as long as the document), or the source file of the
+  // file-to-file imposition that they stand in for, and walks the page tree. Fails
   // with qpdf's error for a file it cannot read or repair, and refuses an encrypted file and a
   // page tree that leads back to one of its own nodes.
   explicit SourceDocument(SharedBytes bytes);

@@ -1,8 +1,9 @@
 // Plicora's imposition engine: PDF bytes and an option record in, PDF bytes out.
 //
 // Every operation is a pure function of its arguments: no files, no threads, no state between
-// calls. Failures are exceptions (plicora::EngineError, or qpdf's own exceptions passed through
-// unchanged) whose what() is the message the user reads.
+// calls (the file-to-file form at the end reads and writes only what it is handed). Failures are
+// exceptions (plicora::EngineError, or qpdf's own exceptions passed through unchanged) whose what()
+// is the message the user reads.
 //
 // "Nothing to do" (a source without pages, a one-cell grid, a crop margin not above 0) returns
 // the very same shared buffer that was passed in, so callers can tell and copy nothing.
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -256,5 +258,24 @@ SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& 
 // The same with the options given as JSON text, parsed by parseJsonOptions.
 SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
                                   std::string_view optionsJson);
+
+// ---------------------------------------------------------------------------------------------
+// FILE TO FILE
+// For documents too large to hold twice over (scanned books): the source is read from an open
+// file as the work needs it, and the output goes out in parts as it is written, so that neither
+// is ever held whole.
+
+// Receives the output, in order, in parts. A failure to store a part is thrown and ends the
+// imposition with that exception.
+using OutputSink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+
+// imposeWithParsedOptions with the source read from the open file descriptor `source` (a regular
+// file, read at any position; the descriptor's offset is left alone) and the output passed to
+// `output`, which receives the same bytes as imposeWithParsedOptions would return, apart from
+// the moment of creation and the document ID. Returns false, having passed nothing to `output`,
+// where imposeWithParsedOptions would return its source as it is; the caller then copies the
+// source itself.
+bool imposeFileWithParsedOptions(std::string_view layout, int source, const OutputSink& output,
+                                 const nlohmann::json& options);
 
 }  // namespace plicora
