@@ -5,10 +5,21 @@
 #   mixed-2000.pdf  2000 pages from many short documents, so many fonts and resources
 #   text-500.pdf    500 pages of one manual, for the interactive measurement
 #   prose-500.pdf   500 pages of running text in two fonts, for the interactive measurement
-# Needs the documentation packages texlive-latex-base-doc and texlive-latex-recommended-doc, and
-# groff and ghostscript for the prose, which bench/run.sh installs.
+#   scanned-200.pdf 200 pages as a scanner makes them: each page one JPEG picture (about 54 MB)
+# and, with --large, also
+#   scanned-2000.pdf 2000 scanned pages of about 1 GB, the pictures of 200 pages taken ten times
+# Needs the documentation packages texlive-latex-base-doc and texlive-latex-recommended-doc,
+# groff and ghostscript for the prose, and poppler-utils and img2pdf for the scanned pages, which
+# bench/run.sh installs.
+#
+#   bash bench/make-inputs.sh [--large] [DATA_DIR]
 set -euo pipefail
 
+large=false
+if [ "${1:-}" = --large ]; then
+  large=true
+  shift
+fi
 data_dir=${1:-"$(dirname "$0")/data"}
 doc_root=/usr/share/doc/texlive-doc/latex
 
@@ -19,8 +30,14 @@ make_input() {
   shift 2
   [ -f "$out" ] && return
   qpdf --warning-exit-0 --no-warn --empty --pages "$@" -- "$out.tmp"
+  keep_made "$out" "$pages"
+}
+
+# Renames the made OUT.tmp to OUT when it has PAGES pages, else removes it and fails.
+keep_made() {
+  local out=$1 pages=$2
   if [ "$(qpdf --show-npages "$out.tmp")" -ne "$pages" ]; then
-    echo "make-inputs.sh: $1 came out without $pages pages" >&2
+    echo "make-inputs.sh: $(basename "$out") came out without $pages pages" >&2
     rm -f "$out.tmp"
     exit 1
   fi
@@ -72,4 +89,29 @@ if [ ! -f "$data_dir/prose-500.pdf" ]; then
   prose_source | groff -ms -Tps | ps2pdf - "$data_dir/prose-all.pdf.tmp"
   make_input prose-500.pdf 500 "$data_dir/prose-all.pdf.tmp" 1-500
   rm -f "$data_dir/prose-all.pdf.tmp"
+fi
+
+# A scanned book: pages of the LaTeX sources rendered to JPEG pictures (pdftoppm, 150 dpi,
+# quality 95, about 270 kB a page, as a scanner's pages are) and each wrapped in a page of its
+# own by img2pdf, which copies the pictures into the PDF as they are.
+# Makes DATA_DIR/NAME from pages 1-200 rendered at DPI, each picture taken TIMES times in turn.
+make_scanned() {
+  local out=$data_dir/$1 dpi=$2 times=$3
+  [ -f "$out" ] && return
+  local pictures
+  pictures=$(mktemp -d)
+  pdftoppm -jpeg -jpegopt quality=95 -r "$dpi" -f 1 -l 200 "$doc_root/base/source2e.pdf" \
+    "$pictures/page"
+  local list=() round
+  for ((round = 0; round < times; round++)); do
+    list+=("$pictures"/page-*.jpg)
+  done
+  img2pdf -o "$out.tmp" "${list[@]}"
+  rm -rf "$pictures"
+  keep_made "$out" $((200 * times))
+}
+make_scanned scanned-200.pdf 150 1
+# The large one at 200 dpi (about 480 kB a page), so that 2000 pages come to about 1 GB.
+if $large; then
+  make_scanned scanned-2000.pdf 200 10
 fi

@@ -2,11 +2,13 @@
 # Times plicora-impose against a plain qpdf rewrite and the pdf-lib reference on real documents.
 #
 #   bash bench/run.sh BUILD_DIR        (make bench)
+#   BENCH_LARGE=1 bash bench/run.sh BUILD_DIR   also the 2000-page scanned book of about 1 GB
 #
 # Each case runs the three programs in turn, ROUNDS times (BENCH_ROUNDS, default 5), after one
-# untimed warm-up round, and reports median wall times, their ratios and plicora's peak memory.
-# Goals: faster than pdf-lib, at most 1.5 x the qpdf rewrite, peak memory under
-# 3 x (input + output).
+# untimed warm-up round, and reports median wall times, their ratios and the peak memory.
+# Goals: faster than pdf-lib; at most 0.6 x the qpdf rewrite's wall time on typeset text and
+# 1.0 x on scanned pages; peak memory at most the rewrite's peak + 32 MiB; the large scanned book
+# under 300 MiB.
 set -euo pipefail
 
 build_dir=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
@@ -22,7 +24,8 @@ trap 'rm -rf "$work"' EXIT
 # are made from, and the timer that reports peak memory.
 install_bench_packages() {
   local missing=() p
-  for p in time texlive-latex-base-doc texlive-latex-recommended-doc groff ghostscript xvfb; do
+  for p in time texlive-latex-base-doc texlive-latex-recommended-doc groff ghostscript xvfb \
+    poppler-utils img2pdf; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return
@@ -37,7 +40,11 @@ install_bench_packages() {
 
 [ -x "$impose" ] || { echo "run.sh: no $impose; build first" >&2; exit 1; }
 install_bench_packages
-bash "$bench_dir/make-inputs.sh" "$data_dir"
+if [ -n "${BENCH_LARGE:-}" ]; then
+  bash "$bench_dir/make-inputs.sh" --large "$data_dir"
+else
+  bash "$bench_dir/make-inputs.sh" "$data_dir"
+fi
 [ -d "$reference/node_modules/pdf-lib" ] || (cd "$reference" && npm ci --no-audit --no-fund)
 
 # Sets `argv` to the command line of a contestant (plicora, qpdf, pdflib) for a layout,
@@ -48,6 +55,7 @@ set_command() {
     plicora-booklet) argv=("$impose" booklet --paper letter "$input" -o "$output") ;;
     plicora-nup) argv=("$impose" nup --paper letter --cols 2 --rows 2 "$input" -o "$output") ;;
     plicora-numbers) argv=("$impose" numbers "$input" -o "$output") ;;
+    plicora-crop) argv=("$impose" crop --margin 18 "$input" -o "$output") ;;
     qpdf-*) argv=(qpdf "$input" "$output") ;;
     pdflib-*) argv=(node "$reference/impose.mjs" "$layout" "$input" "$output") ;;
   esac
@@ -77,9 +85,9 @@ file_mb() { calc "$(stat -c %s "$1") / 1048576"; }
 verdict() { if [ "$(calc "$1")" -eq 1 ]; then echo "met"; else echo "MISSED"; fi; }
 
 # Prints one line of a case's report: the three medians of a column and plicora's ratios to the
-# other two, each with whether it meets its goal.
+# other two, each with whether it meets its goal (at most GOAL x qpdf).
 report_line() {
-  local label=$1 column=$2 out=$3 plicora qpdf pdflib
+  local label=$1 column=$2 out=$3 goal=$4 plicora qpdf pdflib
   plicora=$(median_of "$out-plicora.times" "$column")
   qpdf=$(median_of "$out-qpdf.times" "$column")
   pdflib=$(median_of "$out-pdflib.times" "$column")
@@ -87,24 +95,26 @@ report_line() {
   vs_qpdf=$(calc "$plicora / $qpdf")
   vs_pdflib=$(calc "$plicora / $pdflib")
   printf '  %-8s %9.2f %9.2f %9.2f   %6.2f %-6s   %6.2f %s\n' "$label" "$plicora" "$qpdf" \
-    "$pdflib" "$vs_qpdf" "$(verdict "$vs_qpdf <= 1.5")" "$vs_pdflib" "$(verdict "$vs_pdflib < 1")"
+    "$pdflib" "$vs_qpdf" "$(verdict "$vs_qpdf <= $goal")" "$vs_pdflib" "$(verdict "$vs_pdflib < 1")"
 }
+
+# The largest peak memory of a contestant's rounds, in MiB.
+peak_of() { awk '$4 > m { m = $4 } END { print m / 1024 }' "$1"; }
 
 # Prints the peak memory of each contestant (the largest of all rounds) and plicora's limit.
 report_memory() {
-  local input=$1 out=$2 who peaks=()
+  local out=$1 who peaks=()
   for who in plicora qpdf pdflib; do
-    peaks+=("$(awk '$4 > m { m = $4 } END { print m / 1024 }' "$out-$who.times")")
+    peaks+=("$(peak_of "$out-$who.times")")
   done
-  local limit
-  limit=$(calc "3 * ($(file_mb "$input") + $(file_mb "$out-plicora.pdf"))")
-  printf '  %-8s %9.0f %9.0f %9.0f   plicora under 3 x (input + output) = %.0f MB: %s\n' \
-    "peak MB" "${peaks[@]}" "$limit" "$(verdict "${peaks[0]} < $limit")"
+  printf '  %-8s %9.0f %9.0f %9.0f   plicora at most qpdf + 32 MiB: %s\n' "peak MiB" "${peaks[@]}" \
+    "$(verdict "${peaks[0]} <= ${peaks[1]} + 32")"
 }
 
-# Times one layout on one input, the three contestants in turn, and prints its report.
+# Times one layout on one input, the three contestants in turn, and prints its report; GOAL is
+# the largest ratio of plicora's wall time to the rewrite's that meets the goal.
 bench_case() {
-  local layout=$1 input=$2 name
+  local layout=$1 input=$2 goal=$3 name
   name=$(basename "$input" .pdf)
   local out=$work/$name-$layout who argv
   set_command plicora "$layout" "$input" "$out-plicora.pdf"
@@ -124,13 +134,29 @@ bench_case() {
   done
   printf '%s on %s (%.1f MB in, %.1f MB out)\n' "$layout" "$name" "$(file_mb "$input")" \
     "$(file_mb "$out-plicora.pdf")"
-  printf '  %-8s %9s %9s %9s   %-13s   %s\n' "" plicora qpdf pdf-lib "/qpdf <= 1.5" \
+  printf '  %-8s %9s %9s %9s   %-13s   %s\n' "" plicora qpdf pdf-lib "/qpdf <= $goal" \
     "/pdf-lib < 1"
-  report_line "wall s" 1 "$out"
-  report_line "CPU s" 2 "$out"
-  report_line "user s" 3 "$out"
-  report_memory "$input" "$out"
+  report_line "wall s" 1 "$out" "$goal"
+  report_line "CPU s" 2 "$out" "$goal"
+  report_line "user s" 3 "$out" "$goal"
+  report_memory "$out"
   echo
+}
+
+# The peak memory of a booklet of the large scanned book against the rewrite's, one run each.
+bench_large() {
+  local input=$data_dir/scanned-2000.pdf out=$work/large who argv
+  for who in plicora qpdf; do
+    set_command $who booklet "$input" "$out-$who.pdf"
+    measure "$out-$who.times" "${argv[@]}"
+    rm -f "$out-$who.pdf"
+  done
+  printf 'booklet on scanned-2000 (%.0f MB in), one run each\n' "$(file_mb "$input")"
+  printf '  wall s   %9.2f %9.2f\n' "$(median_of "$out-plicora.times" 1)" \
+    "$(median_of "$out-qpdf.times" 1)"
+  printf '  peak MiB %9.0f %9.0f   plicora under 300 MiB: %s\n\n' \
+    "$(peak_of "$out-plicora.times")" "$(peak_of "$out-qpdf.times")" \
+    "$(verdict "$(peak_of "$out-plicora.times") < 300")"
 }
 
 echo "plicora-impose benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), medians of $rounds rounds"
@@ -139,10 +165,16 @@ echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /pr
 echo "qpdf $(qpdf --version | head -n 1 | awk '{ print $3 }'), node $(node --version)," \
   "pdf-lib $(node -p "require('$reference/node_modules/pdf-lib/package.json').version")"
 echo
-bench_case booklet "$data_dir/text-1000.pdf"
-bench_case booklet "$data_dir/mixed-2000.pdf"
-bench_case nup "$data_dir/text-1000.pdf"
-bench_case numbers "$data_dir/text-1000.pdf"
+bench_case booklet "$data_dir/text-1000.pdf" 0.6
+bench_case booklet "$data_dir/mixed-2000.pdf" 0.6
+bench_case nup "$data_dir/text-1000.pdf" 0.6
+bench_case numbers "$data_dir/text-1000.pdf" 0.6
+for layout in booklet nup crop; do
+  bench_case $layout "$data_dir/scanned-200.pdf" 1.0
+done
+if [ -n "${BENCH_LARGE:-}" ]; then
+  bench_large
+fi
 
 # The regeneration path, when this build has the desktop program: in its own window under Xvfb,
 # and in the page served to Chromium.

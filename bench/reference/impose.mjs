@@ -1,11 +1,12 @@
 // The peer that plicora-impose is timed against: the same layouts written directly with pdf-lib.
 // Each source page is embedded once as a form XObject and drawn scaled to fit its cell.
 //
-//   node impose.mjs booklet|nup|numbers INPUT OUTPUT
+//   node impose.mjs booklet|nup|numbers|crop INPUT OUTPUT
 //
 // booklet: two pages per wide letter sheet (792 x 612), one signature, left binding.
 // nup:     2 x 2 on a portrait letter sheet (612 x 792), filled across then down.
 // numbers: every page copied at its own size with its number centred 24 points above the bottom.
+// crop:    every page copied 18 points smaller on every side, unscaled.
 import { readFile, writeFile } from 'node:fs/promises';
 import { PDFDocument, StandardFonts, rgb } from 'pdf-lib';
 
@@ -76,12 +77,20 @@ async function drawNumbers(output, forms) {
   });
 }
 
-const LAYOUTS = { booklet: drawBooklet, nup: drawFourUp, numbers: drawNumbers };
+function drawCropped(output, forms) {
+  const margin = 18;
+  for (const form of forms) {
+    const page = output.addPage([form.width - 2 * margin, form.height - 2 * margin]);
+    page.drawPage(form, { x: -margin, y: -margin });
+  }
+}
+
+const LAYOUTS = { booklet: drawBooklet, nup: drawFourUp, numbers: drawNumbers, crop: drawCropped };
 
 async function main([layout, input, outputPath]) {
   const draw = LAYOUTS[layout];
   if (!draw || !input || !outputPath) {
-    throw new Error('usage: node impose.mjs booklet|nup|numbers INPUT OUTPUT');
+    throw new Error('usage: node impose.mjs booklet|nup|numbers|crop INPUT OUTPUT');
   }
   const source = await PDFDocument.load(await readFile(input), { updateMetadata: false });
   const output = await PDFDocument.create();
