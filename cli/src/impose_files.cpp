@@ -14,10 +14,21 @@
 namespace plicora::cli {
 namespace {
 
+// Standard input is read whole; a file is read as the engine needs it, and the output goes
+// straight to its file as it is written. With nothing to do, the output is the input's copy.
 void imposeFile(const Invocation& invocation, const std::string& input, const std::string& output) {
-  SharedBytes source = readInput(input);
-  SharedBytes imposed = imposeWithParsedOptions(invocation.layout, source, invocation.options);
-  writeOutput(output, *imposed);
+  if (input == "-") {
+    SharedBytes source = readInput(input);
+    writeOutput(output, *imposeWithParsedOptions(invocation.layout, source, invocation.options));
+    return;
+  }
+  InputFile source(input);
+  writeOutputFrom(output, [&](const OutputSink& sink) {
+    if (!imposeFileWithParsedOptions(invocation.layout, source.descriptor(), sink,
+                                     invocation.options)) {
+      source.copyTo(sink);
+    }
+  });
 }
 
 // The failure of one job as its message; none when it succeeded.

@@ -50,10 +50,10 @@ Bytes readAll(int descriptor, const std::string& path, std::size_t limit) {
   }
 }
 
-void writeAll(int descriptor, const Bytes& bytes, const std::string& path) {
+void writeAll(int descriptor, const std::uint8_t* data, std::size_t size, const std::string& path) {
   std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t count = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+  while (written < size) {
+    ssize_t count = ::write(descriptor, data + written, size - written);
     if (count < 0 && errno != EINTR) {
       throw fileError("cannot write", path, errno);
     }
@@ -113,13 +113,15 @@ class TemporaryBeside {
   TemporaryBeside(const TemporaryBeside&) = delete;
   TemporaryBeside& operator=(const TemporaryBeside&) = delete;
 
-  // Writes the bytes, makes sure they reached the disk, and renames the file over the target,
-  // with the permission bits given.
-  void commit(const Bytes& bytes, std::optional<mode_t> mode) {
+  // Writes what `make` passes to its sink, makes sure it reached the disk, and renames the file
+  // over the target, with the permission bits given.
+  void commit(const MakeOutput& make, std::optional<mode_t> mode) {
     if (mode && ::fchmod(file_.get(), *mode) != 0) {
       throw fileError("cannot write", target_, errno);
     }
-    writeAll(file_.get(), bytes, target_);
+    make([this](const std::uint8_t* data, std::size_t size) {
+      writeAll(file_.get(), data, size, target_);
+    });
     if (::fsync(file_.get()) != 0 || !file_.close()) {
       throw fileError("cannot write", target_, errno);
     }
@@ -138,25 +140,63 @@ class TemporaryBeside {
 
 }  // namespace
 
+InputFile::InputFile(const std::string& path)
+    // Opening without blocking: a FIFO without a writer must not hold the program up.
+    : path_(path), descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+  struct stat status {};
+  if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0) {
+    int error = errno;
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
+    }
+    throw fileError("cannot read", path, error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(descriptor_);
+    throw std::runtime_error("cannot read \"" + path + "\": it is not a regular file");
+  }
+}
+
+InputFile::~InputFile() {
+  ::close(descriptor_);
+}
+
+void InputFile::copyTo(const OutputSink& sink) const {
+  constexpr std::size_t kPart = 1 << 20;
+  Bytes part(kPart);
+  off_t offset = 0;
+  for (;;) {
+    ssize_t count = ::pread(descriptor_, part.data(), kPart, offset);
+    if (count == 0) {
+      return;
+    }
+    if (count < 0 && errno != EINTR) {
+      throw fileError("cannot read", path_, errno);
+    }
+    if (count > 0) {
+      sink(part.data(), static_cast<std::size_t>(count));
+      offset += count;
+    }
+  }
+}
+
 SharedBytes readInput(const std::string& path, std::size_t limit) {
   if (path == "-") {
     return shareBytes(readAll(STDIN_FILENO, "standard input", limit));
   }
-  // Opening without blocking: a FIFO without a writer must not hold the program up.
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat status {};
-  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
-    throw fileError("cannot read", path, errno);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    throw std::runtime_error("cannot read \"" + path + "\": it is not a regular file");
-  }
-  return shareBytes(readAll(file.get(), path, limit));
+  InputFile file(path);
+  return shareBytes(readAll(file.descriptor(), path, limit));
 }
 
 void writeOutput(const std::string& path, const Bytes& bytes) {
+  writeOutputFrom(path, [&bytes](const OutputSink& sink) { sink(bytes.data(), bytes.size()); });
+}
+
+void writeOutputFrom(const std::string& path, const MakeOutput& make) {
   if (path == "-") {
-    writeAll(STDOUT_FILENO, bytes, "standard output");
+    make([](const std::uint8_t* data, std::size_t size) {
+      writeAll(STDOUT_FILENO, data, size, "standard output");
+    });
     return;
   }
   // A file that is replaced keeps its permission bits; anything else there is left alone.
@@ -168,7 +208,7 @@ void writeOutput(const std::string& path, const Bytes& bytes) {
     }
     mode = status.st_mode & 07777;
   }
-  TemporaryBeside(path).commit(bytes, mode);
+  TemporaryBeside(path).commit(make, mode);
 }
 
 }  // namespace plicora::cli
