@@ -5,7 +5,7 @@
 #   mixed-2000.pdf  2000 pages from many short documents, so many fonts and resources
 #   text-500.pdf    500 pages of one manual, for the interactive measurement
 #   prose-500.pdf   500 pages of running text in two fonts, for the interactive measurement
-#   scanned-200.pdf 200 pages as a scanner makes them: each page one JPEG picture (about 54 MB)
+#   scanned-200.pdf 200 pages as a scanner makes them: each page one JPEG picture (about 64 MB)
 # and, with --large, also
 #   scanned-2000.pdf 2000 scanned pages of about 1 GB, the pictures of 200 pages taken ten times
 # Needs the documentation packages texlive-latex-base-doc and texlive-latex-recommended-doc,
@@ -92,7 +92,7 @@ if [ ! -f "$data_dir/prose-500.pdf" ]; then
 fi
 
 # A scanned book: pages of the LaTeX sources rendered to JPEG pictures (pdftoppm, 150 dpi,
-# quality 95, about 270 kB a page, as a scanner's pages are) and each wrapped in a page of its
+# quality 95, about 320 kB a page, as a scanner's pages are) and each wrapped in a page of its
 # own by img2pdf, which copies the pictures into the PDF as they are.
 # Makes DATA_DIR/NAME from pages 1-200 rendered at DPI, each picture taken TIMES times in turn.
 make_scanned() {
