@@ -33,7 +33,7 @@ TEST(ContentSecurityPolicy, IsTheProgramsPolicy) {
   EXPECT_EQ(contentSecurityPolicy(),
             "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
             "font-src 'self' data:; script-src 'self'; connect-src 'self'; "
-            "worker-src 'self' blob:");
+            "worker-src 'self' blob:; frame-ancestors 'none'");
 }
 
 TEST(AssetStore, FindsBundledPageFilesOnly) {

@@ -12,6 +12,7 @@
 #include "serve/serve_arguments.h"
 #include "service_test_support.h"
 #include "shell/asset_store.h"
+#include "shell/byte_range.h"
 
 namespace plicora::host {
 namespace {
@@ -61,30 +62,41 @@ TEST(ServeArgumentsTest, ReadsThePort) {
 TEST(RequestPolicyTest, AnswersOnlyItsOwnOriginWithinTheBodyLimit) {
   struct Case {
     std::optional<std::string_view> host;
+    std::string_view target;
     std::optional<std::string_view> origin;
+    std::optional<std::string_view> lengths;
     std::optional<std::uint64_t> length;
     bool chunked;
     int status;
   };
+  const std::string_view own = "127.0.0.1:8417";
   const Case cases[] = {
-      {"127.0.0.1:8417", std::nullopt, std::nullopt, false, 0},
-      {"localhost:8417", std::nullopt, std::nullopt, false, 0},
-      {"127.0.0.1:8417", "http://127.0.0.1:8417", 268435456, false, 0},
-      {"localhost:8417", "http://localhost:8417", 10, false, 0},
-      {std::nullopt, std::nullopt, std::nullopt, false, 403},
-      {"127.0.0.1", std::nullopt, std::nullopt, false, 403},
-      {"127.0.0.1:8418", std::nullopt, std::nullopt, false, 403},
-      {"attacker.example:8417", std::nullopt, std::nullopt, false, 403},
-      {"127.0.0.1:8417", "http://attacker.example", std::nullopt, false, 403},
-      {"127.0.0.1:8417", "null", std::nullopt, false, 403},
-      {"127.0.0.1:8417", "http://localhost:8417", std::nullopt, false, 403},
-      {"127.0.0.1:8417", "https://127.0.0.1:8417", std::nullopt, false, 403},
-      {"127.0.0.1:8417", std::nullopt, 268435457, false, 413},
-      {"127.0.0.1:8417", std::nullopt, std::nullopt, true, 411},
+      {own, own, std::nullopt, std::nullopt, std::nullopt, false, 0},
+      {"localhost:8417", "localhost:8417", std::nullopt, std::nullopt, std::nullopt, false, 0},
+      {own, own, "http://127.0.0.1:8417", "268435456", 268435456, false, 0},
+      {"localhost:8417", "localhost:8417", "http://localhost:8417", "10", 10, false, 0},
+      {own, own, std::nullopt, "10, 10", 10, false, 0},
+      {std::nullopt, own, std::nullopt, std::nullopt, std::nullopt, false, 403},
+      {"127.0.0.1", "127.0.0.1:80", std::nullopt, std::nullopt, std::nullopt, false, 403},
+      {"127.0.0.1:8418", "127.0.0.1:8418", std::nullopt, std::nullopt, std::nullopt, false, 403},
+      {"attacker.example:8417", "attacker.example:8417", std::nullopt, std::nullopt, std::nullopt,
+       false, 403},
+      {own, "other.example:80", std::nullopt, std::nullopt, std::nullopt, false, 403},
+      {own, "other.example:8417", std::nullopt, std::nullopt, std::nullopt, false, 403},
+      {own, own, "http://attacker.example", std::nullopt, std::nullopt, false, 403},
+      {own, own, "null", std::nullopt, std::nullopt, false, 403},
+      {own, own, "http://localhost:8417", std::nullopt, std::nullopt, false, 403},
+      {own, own, "https://127.0.0.1:8417", std::nullopt, std::nullopt, false, 403},
+      {own, own, std::nullopt, "4, 5", 5, false, 400},
+      {own, own, std::nullopt, "4,4, 40", 40, false, 400},
+      {own, own, std::nullopt, "268435457", 268435457, false, 413},
+      {own, own, std::nullopt, std::nullopt, std::nullopt, true, 411},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(refusalStatus({c.host, c.origin, c.length, c.chunked}, 8417), c.status)
-        << c.host.value_or("(no host)") << " " << c.origin.value_or("(no origin)");
+    EXPECT_EQ(refusalStatus({c.host, c.target, c.origin, c.lengths, c.length, c.chunked}, 8417),
+              c.status)
+        << c.host.value_or("(no host)") << " " << c.target << " "
+        << c.origin.value_or("(no origin)") << " " << c.lengths.value_or("(no length)");
   }
 }
 
@@ -206,6 +218,46 @@ TEST_F(LocalServerTest, RefusesOversizedAndUnannouncedBodiesBeforeReadingThem) {
                           "\r\nOrigin: http://attacker.example\r\nConnection: close\r\n"
                           "Content-Length: 4\r\n\r\n%PDF");
   EXPECT_EQ(foreign.status, 403);
+}
+
+TEST_F(LocalServerTest, RefusesDisagreeingLengthsAndRequestsForOtherHosts) {
+  Response twoLengths = send("POST /api/count HTTP/1.1\r\nHost: " + ownHost() +
+                             "\r\nContent-Length: 4\r\nContent-Length: 5\r\n\r\n%PDF-");
+  EXPECT_EQ(twoLengths.status, 400);
+  EXPECT_TRUE(hasHeader(twoLengths, "Connection: close")) << twoLengths.head;
+  for (const std::string& target :
+       {std::string("http://other.example/"),
+        "http://other.example:" + std::to_string(server_.port()) + "/index.html"}) {
+    EXPECT_EQ(get(target, ownHost()).status, 403) << target;
+  }
+  EXPECT_EQ(get("http://" + ownHost() + "/", ownHost()).status, 200);
+}
+
+// A page file answers a Range request exactly as the desktop program's page scheme does.
+TEST_F(LocalServerTest, AnswersOneRangeOfAPageFileAtMost) {
+  auto index = findAsset("/index.html");
+  ASSERT_TRUE(index);
+  const std::string_view whole(
+      static_cast<const char*>(g_bytes_get_data(index->bytes.get(), nullptr)),
+      g_bytes_get_size(index->bytes.get()));
+  std::string manyRanges = "bytes=0-";
+  for (int i = 1; i < 1000; ++i) {
+    manyRanges += "," + std::to_string(i % 7) + "-";
+  }
+  for (const std::string& range :
+       {std::string("bytes=18446744073709551615-"), std::string("bytes=0-9"),
+        std::string("bytes=-5"), std::string("bytes=5-"), std::string("bytes=0-1,3-4"), manyRanges,
+        "bytes=" + std::to_string(whole.size()) + "-", std::string("lines=1-2")}) {
+    const RangeAnswer expected = answerRange(range, whole.size());
+    Response answer = get("/index.html", ownHost(), "Range: " + range + "\r\n");
+    EXPECT_EQ(answer.status, expected.status) << range.substr(0, 40);
+    EXPECT_EQ(answer.body, whole.substr(expected.offset, expected.length)) << range.substr(0, 40);
+    if (expected.contentRange.empty()) {
+      EXPECT_EQ(answer.head.find("Content-Range"), std::string::npos) << answer.head;
+    } else {
+      EXPECT_TRUE(hasHeader(answer, "Content-Range: " + expected.contentRange)) << answer.head;
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "serve/engine_requests.h"
 #include "serve/request_policy.h"
 #include "shell/asset_store.h"
+#include "shell/byte_range.h"
 
 namespace plicora::host {
 
@@ -36,7 +37,9 @@ void respond(SoupServerMessage* message, int status, const std::string& contentT
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   soup_message_headers_replace(headers, "Content-Type", contentType.c_str());
   soup_message_headers_replace(headers, "X-Content-Type-Options", "nosniff");
-  soup_message_body_append_bytes(soup_server_message_get_response_body(message), body);
+  if (g_bytes_get_size(body) > 0) {
+    soup_message_body_append_bytes(soup_server_message_get_response_body(message), body);
+  }
 }
 
 void respondText(SoupServerMessage* message, int status, const std::string& text) {
@@ -49,12 +52,26 @@ void refuseMethod(SoupServerMessage* message, const char* allowed) {
   soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow", allowed);
 }
 
+// "<host>:<port>" of the request's effective address.
+std::string targetOf(SoupServerMessage* message) {
+  GUri* uri = soup_server_message_get_uri(message);
+  const char* host = g_uri_get_host(uri);
+  return std::string(host != nullptr ? host : "") + ":" + std::to_string(g_uri_get_port(uri));
+}
+
 // Runs when the headers have arrived, before the body is read.
 void checkRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
                   gpointer data) {
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
-  RequestHeaders request{header(headers, "Host"), header(headers, "Origin"), std::nullopt,
-                         soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CHUNKED};
+  const std::string target = targetOf(message);
+  const char* lengths = soup_message_headers_get_list(headers, "Content-Length");
+  RequestHeaders request{
+      header(headers, "Host"),
+      target,
+      header(headers, "Origin"),
+      lengths != nullptr ? std::optional<std::string_view>(lengths) : std::nullopt,
+      std::nullopt,
+      soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CHUNKED};
   if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
     request.contentLength =
         static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
@@ -62,22 +79,36 @@ void checkRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTab
   int status = refusalStatus(request, static_cast<LocalServer*>(data)->port());
   if (status != 0) {
     // The answer is settled: a client that announced "Expect: 100-continue" gets it at once;
-    // any body another client sends anyway is read and dropped, never kept.
+    // any body another client sends anyway is read and dropped, never kept. After a request
+    // whose body's end is in doubt, nothing more is read from the connection.
     respondText(message, status, soup_status_get_phrase(static_cast<guint>(status)));
     soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection",
+                                 "close");
   }
 }
 
+// One range at most, as the desktop program's page scheme answers it; the library's own range
+// handling, which sends several parts, never sees the request's Range header.
 void serveAsset(SoupServerMessage* message, const std::string& path) {
   auto asset = findAsset(path == "/" ? "/index.html" : path);
   if (!asset) {
     respondText(message, 404, "not found");
     return;
   }
-  respond(message, 200, asset->contentType, asset->bytes.get());
-  soup_message_headers_replace(soup_server_message_get_response_headers(message),
-                               "Content-Security-Policy",
+  SoupMessageHeaders* requestHeaders = soup_server_message_get_request_headers(message);
+  const RangeAnswer part =
+      answerRange(header(requestHeaders, "Range"), g_bytes_get_size(asset->bytes.get()));
+  soup_message_headers_remove(requestHeaders, "Range");
+  g_autoptr(GBytes) body = g_bytes_new_from_bytes(asset->bytes.get(), part.offset, part.length);
+  respond(message, part.status, asset->contentType, body);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  soup_message_headers_replace(headers, "Content-Security-Policy",
                                std::string(contentSecurityPolicy()).c_str());
+  soup_message_headers_replace(headers, "Accept-Ranges", "bytes");
+  if (!part.contentRange.empty()) {
+    soup_message_headers_replace(headers, "Content-Range", part.contentRange.c_str());
+  }
 }
 
 std::optional<std::string> queryValue(GHashTable* query, const char* name) {

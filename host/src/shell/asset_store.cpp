@@ -85,7 +85,8 @@ std::optional<Asset> findAsset(std::string_view path) {
 
 std::string_view contentSecurityPolicy() {
   return "default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline'; "
-         "font-src 'self' data:; script-src 'self'; connect-src 'self'; worker-src 'self' blob:";
+         "font-src 'self' data:; script-src 'self'; connect-src 'self'; worker-src 'self' blob:; "
+         "frame-ancestors 'none'";
 }
 
 }  // namespace plicora::host
