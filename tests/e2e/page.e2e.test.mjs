@@ -299,6 +299,61 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await page.close();
   });
 
+  // The local server's answers to one kind of request are held back until the test lets them
+  // through, and pass at once from then on: opening or imposing takes as long as the test wants.
+  async function holdRequests(page, pattern) {
+    let release = () => undefined;
+    const released = new Promise((resolve) => {
+      release = resolve;
+    });
+    await page.route(pattern, async (route) => {
+      await released;
+      await route.continue();
+    });
+    return release;
+  }
+
+  const workIndicatorText = (page) =>
+    page.evaluate(() => {
+      const indicator = document.getElementById('work-indicator');
+      return indicator.classList.contains('is-working') ? document.getElementById('work-text').textContent : null;
+    });
+
+  const slowWork = [
+    { name: 'opening', requests: '**/api/count', focused: 'open-btn', start: (page) => openMadePdf(page, 'large.pdf', 8), text: 'Opening large.pdf…', status: '8 pages → 4 sheet faces' },
+    { name: 'imposing', requests: '**/api/impose**', focused: 'paper', start: (page) => choose(page, 'paper', 'a4'), text: 'Imposing…', status: '6 pages → 4 sheet faces' },
+  ];
+  for (const { name, requests, focused, start, text, status } of slowWork) {
+    test(`shows long ${name} over the last sheet until the new sheet is drawn, announced politely without taking focus`, async () => {
+      const page = await openPage();
+      await openStory(page);
+      await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+      assert.equal(await workIndicatorText(page), null);
+      await page.evaluate(() => document.getElementById('status-info').replaceChildren());
+
+      const releaseAnswers = await holdRequests(page, requests);
+      await page.focus(`#${focused}`);
+      const starting = start(page);
+      await page.waitForFunction(() => document.getElementById('work-indicator').classList.contains('is-working'), null, { timeout: 20000 });
+      assert.equal(await workIndicatorText(page), text);
+      assert.deepEqual(
+        await page.evaluate(() => {
+          const indicator = document.getElementById('work-indicator');
+          return [indicator.getAttribute('role'), indicator.getAttribute('aria-live'), document.activeElement?.id];
+        }),
+        ['status', 'polite', focused],
+      );
+      assert.equal(await previewHasInk(page), true, 'the last sheet stays in view');
+
+      releaseAnswers();
+      await starting;
+      await waitForText(page, 'status-info', status);
+      assert.deepEqual([await workIndicatorText(page), await textOf(page, 'work-text')], [null, '']);
+      assert.equal(await previewHasInk(page), true);
+      await page.close();
+    });
+  }
+
   test('exports what the settings on screen make, even when clicked before the regeneration', async () => {
     const page = await openPage();
     await openStory(page);

@@ -26,6 +26,8 @@ export const ui = {
   get dropHint() { return byId<HTMLElement>('drop-hint'); },
   get preview() { return byId<HTMLElement>('preview'); },
   get previewCanvas() { return byId<HTMLCanvasElement>('preview-canvas'); },
+  get workIndicator() { return byId<HTMLElement>('work-indicator'); },
+  get workText() { return byId<HTMLElement>('work-text'); },
   get sheetLabel() { return byId<HTMLElement>('sheet-label'); },
   get sheetSide() { return byId<HTMLElement>('sheet-side'); },
   get foldedButton() { return byId<HTMLButtonElement>('folded-btn'); },

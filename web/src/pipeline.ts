@@ -13,6 +13,7 @@ import { singleFlight, type SingleFlight, type Timers } from './scheduler';
 import { currentSettings, type Settings } from './settings';
 import { reportFailure, setStatus } from './status';
 import { addRecent } from './storage';
+import { IMPOSING_TEXT, openingText, WorkIndicator } from './workIndicator';
 
 // The sheet preview as the pipeline drives it.
 export interface SheetPreview {
@@ -72,6 +73,7 @@ export class DocumentPipeline {
   private failure: { reason: unknown } | null = null;
   private readonly openings = new Set<Promise<void>>();
   private readonly regeneration: SingleFlight;
+  private readonly work: WorkIndicator;
 
   constructor(
     private readonly host: EngineHost,
@@ -79,6 +81,7 @@ export class DocumentPipeline {
     timers?: Timers,
   ) {
     this.regeneration = singleFlight(() => this.generate(), () => this.source !== null, REGENERATION_DELAY_MS, timers);
+    this.work = new WorkIndicator(timers);
   }
 
   // The open document's name; null while none is open.
@@ -126,6 +129,15 @@ export class DocumentPipeline {
   }
 
   private async openAndGenerate(choice: DocumentChoice): Promise<void> {
+    const work = this.work.begin(openingText(choice.name));
+    try {
+      await this.readAndGenerate(choice);
+    } finally {
+      work.end();
+    }
+  }
+
+  private async readAndGenerate(choice: DocumentChoice): Promise<void> {
     try {
       const source = await choice.load();
       this.makeCurrent(choice.name, source);
@@ -167,6 +179,7 @@ export class DocumentPipeline {
   // document or the settings changed meanwhile, since the follow-up replaces it.
   private async generate(): Promise<void> {
     const source = (this.source as Lease<EngineDocument>).share();
+    const work = this.work.begin(IMPOSING_TEXT);
     this.host.setProgress('indeterminate');
     showFoldHint(foldHint(currentSettings(), source.value.pages));
     try {
@@ -179,6 +192,7 @@ export class DocumentPipeline {
     } catch (error) {
       reportFailure('Imposition failed', error);
     } finally {
+      work.end();
       this.host.setProgress('none');
       this.updateActionButtons();
       source.release();

@@ -6,7 +6,7 @@ export interface Timers {
   clear(timer: unknown): void;
 }
 
-const browserTimers: Timers = {
+export const browserTimers: Timers = {
   set: (callback, delayMs) => setTimeout(callback, delayMs),
   clear: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
 };

@@ -1,0 +1,47 @@
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { DocumentPipeline } from '../src/pipeline';
+import { defaultSettings, replaceSettings } from '../src/settings';
+import { fakeClock } from './fakeClock';
+import { FakeHost, FakePreview } from './fakeHost';
+import { fakeElements } from './fakePage';
+
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+test('long opening and imposing show what is under way over the last sheet until the new sheet is drawn', async () => {
+  const elements = fakeElements();
+  const host = new FakeHost();
+  const clock = fakeClock();
+  const pipeline = new DocumentPipeline(host, new FakePreview(host), clock.timers);
+  replaceSettings(defaultSettings());
+  const shown = () => {
+    const indicator = elements.get('work-indicator');
+    return indicator?.classes.has('is-working') ? elements.get('work-text')?.textContent : null;
+  };
+
+  // Work that ends within 300 ms shows nothing.
+  await pipeline.open(host.documentAt('quick.pdf'));
+  clock.advance(300);
+  assert.equal(shown(), null);
+
+  const cases: { name: string; start: () => Promise<void>; failing?: string; text: string }[] = [
+    { name: 'opening', start: () => pipeline.open(host.documentAt('large.pdf')), text: 'Opening large.pdf…' },
+    { name: 'imposing', start: () => pipeline.regenerate(), text: 'Imposing…' },
+    { name: 'a failed imposition', start: () => pipeline.regenerate(), failing: 'booklet', text: 'Imposing…' },
+  ];
+  for (const { name, start, failing, text } of cases) {
+    host.failing = failing ?? null;
+    const finish = host.imposing.shut();
+    const working = start();
+    await settle();
+    clock.advance(299);
+    assert.equal(shown(), null, `${name} before 300 ms`);
+    clock.advance(1);
+    assert.equal(shown(), text, name);
+    finish();
+    await working;
+    assert.deepEqual([shown(), elements.get('work-text')?.textContent], [null, ''], `${name} once the sheet is drawn`);
+    assert.equal(clock.waiting(), 0, name);
+  }
+  host.failing = null;
+});
