@@ -59,9 +59,12 @@ class UpdateServiceTest : public ::testing::Test {
     server_ = std::make_unique<LoopbackHttpsServer>(fixtures_->certificateFile, fixtures_->keyFile);
   }
 
+  UpdaterConfig config(std::string publicKey = fixtures_->releasePublicKey) const {
+    return {server_->url(kManifestPath), std::move(publicKey), "2.1.1", fixtures_->caFile};
+  }
+
   UpdateService service(std::string publicKey = fixtures_->releasePublicKey) const {
-    return UpdateService(
-        {server_->url(kManifestPath), std::move(publicKey), "2.1.1", fixtures_->caFile});
+    return UpdateService(config(std::move(publicKey)));
   }
 
   void serveManifest(std::string json, unsigned status = 200) const {
@@ -238,6 +241,64 @@ TEST_F(UpdateServiceTest, RefusesAServerItCannotVerify) {
   EXPECT_NE(untrusted.find("certificate"), std::string::npos) << untrusted;
 }
 
+TEST_F(UpdateServiceTest, RefusesAManifestAboveOneMebibyteAnnouncedOrNot) {
+  EXPECT_EQ(kMaxManifestBytes, 1u << 20);
+  std::string padded = manifestFor("2.2.0");
+  padded.insert(padded.size() - 1,
+                R"(,"pad":")" + std::string((1u << 20) - padded.size() - 9, 'x') + "\"");
+  ASSERT_EQ(padded.size(), 1u << 20);
+  UpdateService updates = service();
+  for (bool unannounced : {false, true}) {
+    server_->serve(kManifestPath, {200, "application/json", padded, "", unannounced});
+    EXPECT_TRUE(updates.check().has_value()) << unannounced;
+    server_->serve(kManifestPath, {200, "application/json", padded + " ", "", unannounced});
+    EXPECT_EQ(failureOf([&] { updates.check(); }), "The release manifest is larger than 1 MiB")
+        << unannounced;
+  }
+}
+
+// Error texts quote at most 200 characters of what the server sent.
+TEST_F(UpdateServiceTest, QuotesTheServerBriefly) {
+  const std::string longText(5000, 'k');
+  struct Case {
+    std::string manifest;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {R"({"version":"2.2.0",")" + longText + R"(":1,")" + longText + R"(":2})",
+       "duplicate field `" + longText.substr(0, 200) + "…`"},
+      {R"({"version":"2.2.0","platforms":{")" + longText + R"(":1}})",
+       "invalid type for `platforms." + longText.substr(0, 200) + "…`: expected an object"},
+  };
+  UpdateService updates = service();
+  for (const Case& faulty : kCases) {
+    serveManifest(faulty.manifest);
+    EXPECT_EQ(failureOf([&] { updates.check(); }), faulty.message);
+  }
+  serveManifest(R"({"version":")" + longText);
+  std::string unterminated = failureOf([&] { updates.check(); });
+  EXPECT_TRUE(unterminated.starts_with("[json.exception.parse_error")) << unterminated;
+  EXPECT_TRUE(unterminated.ends_with("last read: '\"" + longText.substr(0, 199) + "…'"))
+      << unterminated.substr(0, 400);
+}
+
+TEST_F(UpdateServiceTest, RefusesNestingDeeperThan64LevelsWhileReading) {
+  UpdateService updates = service();
+  const std::string entry =
+      R"("platforms":{"linux-x86_64":{"url":"https://a.invalid/p","signature":"c2ln"}})";
+  auto nested = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  serveManifest(R"({"version":"2.2.0",)" + entry + R"(,"x":)" + nested(63) + "}");
+  EXPECT_TRUE(updates.check().has_value());
+  for (std::size_t levels : {64u, 100000u}) {
+    serveManifest(R"({"version":"2.2.0",)" + entry + R"(,"x":)" + nested(levels) + "}");
+    EXPECT_EQ(failureOf([&] { updates.check(); }),
+              "the release manifest nests deeper than 64 levels")
+        << levels;
+  }
+}
+
 // ---- Downloading and verifying ---------------------------------------------------------------
 
 TEST_F(UpdateServiceTest, AcceptsBothSignatureAlgorithmsAndReportsProgress) {
@@ -317,6 +378,44 @@ TEST_F(UpdateServiceTest, ReportsAFailedDownloadWithItsStatus) {
             "Download request failed with status: 404");
   EXPECT_EQ(failureOf([&] { updates.downloadVerified(rid + 1, {}); }),
             "there is no update with the handle " + std::to_string(rid + 1));
+}
+
+TEST_F(UpdateServiceTest, RefusesAPackageAboveItsLimitAnnouncedOrNot) {
+  EXPECT_EQ(kMaxReleaseFileBytes, 512u << 20);
+  UpdaterConfig limited = config();
+  limited.maxReleaseFileBytes = 2u << 20;
+  UpdateService updates(limited);
+  serveManifest(manifestFor("2.2.0"));
+  std::int64_t rid = updates.check().value().rid;
+  for (bool unannounced : {false, true}) {
+    server_->serve("/release.deb", {200, "application/octet-stream",
+                                    std::string((2u << 20) + 1, 'p'), "", unannounced});
+    EXPECT_EQ(failureOf([&] { updates.downloadVerified(rid, {}); }),
+              "The update package is larger than 2 MiB")
+        << unannounced;
+    server_->serve("/release.deb",
+                   {200, "application/octet-stream", std::string(2u << 20, 'p'), "", unannounced});
+    EXPECT_EQ(failureOf([&] { updates.downloadVerified(rid, {}); }),
+              "Invalid encoding in minisign data")
+        << unannounced;
+  }
+}
+
+// A server that keeps the connection open without ending its answer is given up on once nothing
+// has arrived for the stall time (60 s in the program).
+TEST_F(UpdateServiceTest, GivesUpOnAnAnswerThatNeverEnds) {
+  EXPECT_EQ(UpdaterConfig().stallSeconds, 60);
+  UpdaterConfig impatient = config();
+  impatient.stallSeconds = 1;
+  UpdateService updates(impatient);
+  serveManifest(manifestFor("2.2.0"));
+  std::int64_t rid = updates.check().value().rid;
+  server_->serve("/release.deb", {200, "application/octet-stream", "", "", false, true});
+  const std::string download = failureOf([&] { updates.downloadVerified(rid, {}); });
+  EXPECT_TRUE(download.starts_with("Operation too slow")) << download;
+  server_->serve(kManifestPath, {200, "application/json", "", "", false, true});
+  const std::string check = failureOf([&] { updates.check(); });
+  EXPECT_TRUE(check.starts_with("Operation too slow")) << check;
 }
 
 // ---- Signature details ------------------------------------------------------------------------

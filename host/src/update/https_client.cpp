@@ -20,15 +20,16 @@ struct HeaderListFree {
 };
 
 // A transfer gives up when the connection cannot be made within this time, or when it receives
-// nothing for the stall time; slow but moving transfers run as long as they need.
+// nothing for the request's stall time; slow but moving transfers run as long as they need.
 constexpr long kConnectSeconds = 30;
-constexpr long kStallSeconds = 60;
 
 // What the transfer has seen so far. Only the headers of a 2xx answer start the body: the
 // answers of redirects and failures are passed over.
 struct Transfer {
-  explicit Transfer(const DownloadProgress& observer) : progress(observer) {}
+  Transfer(const HttpsRequest& sent, const DownloadProgress& observer)
+      : request(sent), progress(observer) {}
 
+  const HttpsRequest& request;
   const DownloadProgress& progress;
   long status = 0;
   std::optional<std::uint64_t> contentLength;
@@ -58,6 +59,9 @@ struct Transfer {
       }
     } else if (line == "\r\n" || line == "\n") {
       receivingBody = status >= 200 && status < 300;
+      if (receivingBody && contentLength && *contentLength > request.maxBody) {
+        throw UpdateError(request.tooLarge);
+      }
       if (receivingBody) {
         report({DownloadEvent::Kind::kStarted, contentLength, 0});
       }
@@ -65,6 +69,9 @@ struct Transfer {
   }
 
   void onBodyPiece(std::string_view piece) {
+    if (receivingBody && piece.size() > request.maxBody - body.size()) {
+      throw UpdateError(request.tooLarge);
+    }
     if (receivingBody) {
       body.insert(body.end(), piece.begin(), piece.end());
       report({DownloadEvent::Kind::kProgress, std::nullopt, piece.size()});
@@ -94,7 +101,7 @@ HttpsResponse httpsGet(const HttpsRequest& request, const DownloadProgress& prog
   }
   std::unique_ptr<curl_slist, HeaderListFree> headers(
       curl_slist_append(nullptr, ("Accept: " + request.accept).c_str()));
-  Transfer transfer(progress);
+  Transfer transfer(request, progress);
   char errorText[CURL_ERROR_SIZE] = "";
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
@@ -107,7 +114,7 @@ HttpsResponse httpsGet(const HttpsRequest& request, const DownloadProgress& prog
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, request.stallSeconds);
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
   if (!request.trustedCaFile.empty()) {
     curl_easy_setopt(handle, CURLOPT_CAINFO, request.trustedCaFile.c_str());

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "base/json_nesting.h"
 #include "update/update_error.h"
 
 namespace plicora::host {
@@ -13,9 +14,40 @@ namespace {
 
 using Json = nlohmann::json;
 
+// What the server sent, as much of it as an error text quotes.
+constexpr std::size_t kMaxQuoted = 200;
+
+std::string quotedBriefly(std::string_view sent) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < sent.size() && characters < kMaxQuoted; ++characters) {
+    // A UTF-8 sequence is never cut: continuation bytes go with their lead byte.
+    do {
+      ++end;
+    } while (end < sent.size() && (static_cast<unsigned char>(sent[end]) & 0xC0) == 0x80);
+  }
+  return end < sent.size() ? std::string(sent.substr(0, end)) + "…" : std::string(sent);
+}
+
+// The parser's message names the text it last read, which may be most of the body.
+std::string parseFailure(std::string_view message) {
+  constexpr std::string_view kLastRead = "last read: '";
+  const std::size_t start = message.find(kLastRead);
+  if (start == std::string_view::npos) {
+    return std::string(message);
+  }
+  const std::size_t textStart = start + kLastRead.size();
+  const std::string_view text = message.substr(textStart, message.size() - textStart - 1);
+  return std::string(message.substr(0, textStart)) + quotedBriefly(text) + "'";
+}
+
 // A key written twice in one object leaves it unclear which value the publisher meant, so the
-// whole manifest is refused rather than one of the values silently kept.
+// whole manifest is refused rather than one of the values silently kept. A manifest nested
+// deeper than the program takes from outside is refused before the parser builds anything.
 Json parseRefusingDuplicateKeys(std::string_view body) {
+  if (nestsDeeperThan(body, kMaxJsonNesting)) {
+    throw UpdateError("the release manifest nests deeper than " + std::to_string(kMaxJsonNesting) +
+                      " levels");
+  }
   std::vector<std::set<std::string>> openObjects;
   Json::parser_callback_t refuseDuplicates = [&openObjects](int, Json::parse_event_t event,
                                                             Json& parsed) {
@@ -25,14 +57,14 @@ Json parseRefusingDuplicateKeys(std::string_view body) {
       openObjects.pop_back();
     } else if (event == Json::parse_event_t::key &&
                !openObjects.back().insert(parsed.get<std::string>()).second) {
-      throw UpdateError("duplicate field `" + parsed.get<std::string>() + "`");
+      throw UpdateError("duplicate field `" + quotedBriefly(parsed.get<std::string>()) + "`");
     }
     return true;
   };
   try {
     return Json::parse(body, refuseDuplicates);
   } catch (const Json::exception& error) {
-    throw UpdateError(error.what());
+    throw UpdateError(parseFailure(error.what()));
   }
 }
 
@@ -139,7 +171,7 @@ std::optional<std::map<std::string, ReleaseDownload>> readPlatforms(const Json& 
   std::map<std::string, ReleaseDownload> downloads;
   for (const auto& [key, entry] : platforms->items()) {
     if (!entry.is_object()) {
-      throw invalidType("platforms." + key, "an object");
+      throw invalidType("platforms." + quotedBriefly(key), "an object");
     }
     downloads.emplace(key, readDownload(entry, missingField));
   }

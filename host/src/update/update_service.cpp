@@ -60,13 +60,21 @@ UpdateService::UpdateService(UpdaterConfig config)
   requireSecureEndpoint(config_.endpoint);
 }
 
-HttpsRequest UpdateService::request(std::string url, std::string accept) const {
-  return {std::move(url), std::move(accept), "Plicora-Updater/" + config_.currentVersion,
-          config_.trustedCaFile};
+// `what` names the download in the failure when it is larger than `maxBody` (whole MiB).
+HttpsRequest UpdateService::request(std::string url, std::string accept, std::uint64_t maxBody,
+                                    std::string_view what) const {
+  return {std::move(url),
+          std::move(accept),
+          "Plicora-Updater/" + config_.currentVersion,
+          config_.trustedCaFile,
+          maxBody,
+          std::string(what) + " is larger than " + std::to_string(maxBody >> 20) + " MiB",
+          config_.stallSeconds};
 }
 
 std::optional<UpdateRecord> UpdateService::check() {
-  HttpsResponse response = httpsGet(request(config_.endpoint, "application/json"));
+  HttpsResponse response = httpsGet(request(config_.endpoint, "application/json",
+                                            config_.maxManifestBytes, "The release manifest"));
   if (response.status == 204) {
     return std::nullopt;
   }
@@ -105,7 +113,9 @@ std::vector<std::uint8_t> UpdateService::downloadVerified(std::int64_t rid,
     }
     download = found->second;
   }
-  HttpsResponse response = httpsGet(request(download.url, "application/octet-stream"), progress);
+  HttpsResponse response = httpsGet(request(download.url, "application/octet-stream",
+                                            config_.maxReleaseFileBytes, "The update package"),
+                                    progress);
   if (response.status < 200 || response.status >= 300) {
     throw UpdateError("Download request failed with status: " + std::to_string(response.status));
   }

@@ -16,6 +16,10 @@
 
 namespace plicora::host {
 
+// The largest release manifest and release file the service downloads.
+inline constexpr std::uint64_t kMaxManifestBytes = 1ull << 20;
+inline constexpr std::uint64_t kMaxReleaseFileBytes = 512ull << 20;
+
 struct UpdaterConfig {
   // Where the release manifest is fetched; it must be an https address.
   std::string endpoint;
@@ -25,6 +29,11 @@ struct UpdaterConfig {
   std::string currentVersion;
   // Certificate authorities to trust instead of the system's. Only tests set it.
   std::string trustedCaFile;
+  // The largest manifest and release file downloaded; only tests change them.
+  std::uint64_t maxManifestBytes = kMaxManifestBytes;
+  std::uint64_t maxReleaseFileBytes = kMaxReleaseFileBytes;
+  // How long a download may receive nothing before it fails; only tests change it.
+  long stallSeconds = kStallSeconds;
 };
 
 // The endpoint of this build's update host: "https://<host>/dl/linux/latest.json".
@@ -61,7 +70,8 @@ class UpdateService {
   std::vector<std::uint8_t> downloadVerified(std::int64_t rid, const DownloadProgress& progress);
 
  private:
-  HttpsRequest request(std::string url, std::string accept) const;
+  HttpsRequest request(std::string url, std::string accept, std::uint64_t maxBody,
+                       std::string_view what) const;
 
   UpdaterConfig config_;
   SemanticVersion currentVersion_;

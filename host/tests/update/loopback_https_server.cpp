@@ -27,9 +27,18 @@ struct LoopbackHttpsServer::Handler {
       soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
                                    response.location.c_str());
     }
+    const bool chunked = response.unannounced || response.unfinished;
+    if (chunked) {
+      soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                        SOUP_ENCODING_CHUNKED);
+    }
     if (response.status != 204) {
       soup_server_message_set_response(message, response.contentType.c_str(), SOUP_MEMORY_COPY,
                                        response.body.data(), response.body.size());
+    }
+    // A chunked answer ends with its last, empty chunk only once its body is complete.
+    if (chunked && !response.unfinished) {
+      soup_message_body_complete(soup_server_message_get_response_body(message));
     }
   }
 };

@@ -18,6 +18,10 @@ struct CannedResponse {
   std::string body;
   // Sent as the Location header (for redirects) when not empty.
   std::string location;
+  // Sent in chunks, without Content-Length.
+  bool unannounced = false;
+  // Sent in chunks without the last one: the answer never ends while the connection stays open.
+  bool unfinished = false;
 };
 
 // The request headers the server saw for a path, latest request last.
