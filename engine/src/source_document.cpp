@@ -2,11 +2,14 @@
 
 #include <qpdf/QPDFObjGen.hh>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "file_to_file.h"
+#include "page_boxes.h"
 
 namespace plicora {
 namespace {
@@ -204,6 +207,44 @@ SourceDocument::SourceDocument(SharedBytes bytes) : bytes_(std::move(bytes)), pd
 
 int countPages(const SharedBytes& pdf) {
   return static_cast<int>(SourceDocument(pdf).pages().size());
+}
+
+namespace {
+
+constexpr double kSameSizeTolerancePt = 1;
+
+std::optional<Size> shownSize(const SourcePage& page) {
+  try {
+    return displayedSize({getCropBox(page), getRotation(page)});
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool sameSize(Size a, Size b) {
+  return std::abs(a.width - b.width) <= kSameSizeTolerancePt &&
+         std::abs(a.height - b.height) <= kSameSizeTolerancePt;
+}
+
+}  // namespace
+
+PageCount countPagesAndSizes(const SharedBytes& pdf) {
+  SourceDocument document(pdf);
+  PageCount count{static_cast<int>(document.pages().size()), false};
+  std::optional<Size> first;
+  for (const SourcePage& page : document.pages()) {
+    const std::optional<Size> size = shownSize(page);
+    if (!size) {
+      continue;
+    }
+    if (!first) {
+      first = size;
+    } else if (!sameSize(*first, *size)) {
+      count.mixedSizes = true;
+      break;
+    }
+  }
+  return count;
 }
 
 }  // namespace plicora

@@ -30,6 +30,52 @@ TEST(PageWalk, CountsTheFixturePages) {
   EXPECT_EQ(countPages(FixturePdf().bytes()), 0);
 }
 
+// Pages of a document and whether a viewer shows them at more than one size.
+struct SizesCase {
+  const char* name;
+  std::vector<testing::PageSpec> pages;
+  PageCount expected;
+};
+
+testing::PageSpec sized(const Rect& mediaBox) {
+  return {mediaBox, {}, true};
+}
+
+testing::PageSpec rotated(double angle, const Rect& mediaBox = testing::kLetter) {
+  return {mediaBox, {{"/Rotate", QPDFObjectHandle::newReal(angle, 0)}}, true};
+}
+
+testing::PageSpec cropped(const Rect& cropBox) {
+  return {testing::kLetter, {{"/CropBox", testing::boxArray(cropBox)}}, true};
+}
+
+TEST(PageSizes, TellsWhetherTheShownSizesDiffer) {
+  const Rect letterOnItsSide{0, 0, 792, 612};
+  const std::vector<SizesCase> cases = {
+      {"no pages", {}, {0, false}},
+      {"one page", {{}}, {1, false}},
+      {"all Letter", {{}, {}, {}}, {3, false}},
+      {"Letter and A4", {{}, sized(testing::kA4)}, {2, true}},
+      {"half a point apart", {{}, sized({0, 0, 612.5, 791.5})}, {2, false}},
+      {"two points apart", {{}, sized({0, 0, 612, 790})}, {2, true}},
+      {"portrait and landscape", {{}, sized(letterOnItsSide)}, {2, true}},
+      {"turned by /Rotate 90", {{}, rotated(90)}, {2, true}},
+      {"turned by /Rotate 180", {{}, rotated(180)}, {2, false}},
+      {"landscape shown upright by /Rotate 270", {{}, rotated(270, letterOnItsSide)}, {2, false}},
+      {"the crop box is what shows", {{}, cropped({36, 36, 540, 720})}, {2, true}},
+      {"an unreadable box is left out",
+       {{}, {testing::kLetter, {{"/CropBox", QPDFObjectHandle::newInteger(1)}}, true}, {}},
+       {3, false}},
+  };
+  for (const SizesCase& entry : cases) {
+    FixturePdf fixture;
+    for (std::size_t i = 0; i < entry.pages.size(); ++i) {
+      fixture.addPage(static_cast<int>(i) + 1, entry.pages[i]);
+    }
+    EXPECT_EQ(countPagesAndSizes(fixture.bytes()), entry.expected) << entry.name;
+  }
+}
+
 TEST(PageWalk, GoesDepthFirstWithKidsInOrder) {
   FixturePdf fixture;
   QPDFObjectHandle inner = fixture.newPagesNode({numbered(fixture, 4)});

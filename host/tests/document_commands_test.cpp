@@ -50,6 +50,7 @@ TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {
   Outcome opened = invoke(commands_, "open_document", {{"path", source}});
   ASSERT_TRUE(opened.succeeded) << opened.failure;
   EXPECT_EQ(opened.value["pages"], 3);
+  EXPECT_EQ(opened.value["mixedSizes"], false);
 
   Outcome imposed =
       invoke(commands_, "impose",

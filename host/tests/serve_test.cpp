@@ -186,7 +186,7 @@ TEST_F(LocalServerTest, ServesThePageWithItsPolicyToItsOwnOriginOnly) {
 TEST_F(LocalServerTest, CountsAndImposesAPostedPdf) {
   Response counted = post("/api/count", smallPdf(3));
   EXPECT_EQ(counted.status, 200);
-  EXPECT_EQ(counted.body, R"({"pages":3})");
+  EXPECT_EQ(counted.body, R"({"pages":3,"mixedSizes":false})");
   EXPECT_TRUE(hasHeader(counted, "Content-Type: application/json")) << counted.head;
 
   Response imposed = post("/api/impose?layout=crop&options=%2010%20", smallPdf(3));

@@ -94,15 +94,16 @@ export function colouredPage(n) {
   return `${red} ${green} ${blue} rg 0 0 612 792 re f 0 g 0 594 612 198 re f 1 g BT /F1 144 Tf 30 640 Td (${n}) Tj ET`;
 }
 
-// A PDF of `pageCount` letter pages, each drawn by `pageContent` from its number.
-export function makePdf(pageCount, pageContent = numberedPage) {
+// A PDF of `pageCount` pages, each drawn by `pageContent` and of the size `pageSize` gives from its
+// number (Letter by default).
+export function makePdf(pageCount, pageContent = numberedPage, pageSize = () => [612, 792]) {
   const objects = ['<< /Type /Catalog /Pages 2 0 R >>', null, '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
   const kids = [];
   for (let n = 1; n <= pageCount; n++) {
     const content = pageContent(n);
     objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
     const contentRef = objects.length;
-    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents ${contentRef} 0 R /Resources << /Font << /F1 3 0 R >> >> >>`);
+    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${pageSize(n).join(' ')}] /Contents ${contentRef} 0 R /Resources << /Font << /F1 3 0 R >> >> >>`);
     kids.push(`${objects.length} 0 R`);
   }
   objects[1] = `<< /Type /Pages /Kids [${kids.join(' ')}] /Count ${pageCount} >>`;

@@ -14,6 +14,7 @@ import {
   makePdf,
   openMadePdf,
   openPage as openSharedPage,
+  pageColour,
   seriousViolations,
   startServer,
   textOf,
@@ -68,6 +69,26 @@ async function saveAndRead(page) {
   const result = { name: exported.name, pages: pageCountOf(exported.saved), sheet: sheetSizeOf(exported.saved) };
   await exported.cleanup();
   return result;
+}
+
+// The heights in points of the two pages on the first exported sheet of a one-row grid, as drawn:
+// the rows of each half's centre column in that page's colour, from a rendering at 72 dpi.
+async function exportedPageHeights(page) {
+  const exported = await saveDownload(page, () => page.click('#export-btn'));
+  const image = execFileSync('pdftoppm', ['-r', '72', '-f', '1', '-l', '1', exported.saved], { maxBuffer: 8 << 20 });
+  await exported.cleanup();
+  const [, width, height] = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(image.toString('latin1')).map(Number);
+  const pixels = image.subarray(image.length - width * height * 3);
+  return [1, 2].map((n) => {
+    const x = Math.floor(((n - 0.5) * width) / 2);
+    const colour = pageColour(n);
+    let rows = 0;
+    for (let y = 0; y < height; y++) {
+      const at = (y * width + x) * 3;
+      if (colour.every((value, channel) => Math.abs(pixels[at + channel] - value) < 8)) rows++;
+    }
+    return rows;
+  });
 }
 
 function pageCountOf(file) {
@@ -167,6 +188,7 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
       ['format', 'select-one', 'Format', 'booklet', '', 'booklet=Booklet (saddle-stitch)|mini=Mini-booklet (quarter fold)|nup=N-up grid|numbers=Page numbers only|crop=Crop margins'],
       ['paper', 'select-one', 'Paper', 'letter', '', 'letter=Letter|legal=Legal|tabloid=Tabloid|a3=A3|a4=A4|a5=A5|b5=B5'],
       ['landscape', 'checkbox', 'Landscape', false, '', ''],
+      ['auto-rotate', 'checkbox', 'Turn pages to fit', false, '', ''],
       ['binding', 'select-one', 'Binding edge', 'left', '', 'left=Left (LTR)|right=Right (RTL)'],
       ['signature', 'select-one', 'Signatures', '0', '', '0=Single signature|4=4 pages|8=8 pages|16=16 pages|32=32 pages'],
       ['creep', 'range', 'Creep', '0', '0 10 0.25', ''],
@@ -532,6 +554,30 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await commitNumber(page, 'cols', '1');
     await waitForText(page, 'status-info', '8 pages → 8 sheet faces');
     assert.deepEqual(await folded(), ['Folded', true, 'false', true]);
+    await page.close();
+  });
+
+  test('tells of mixed page sizes and turns pages to fit when asked', async () => {
+    const page = await openPage();
+    // A Letter page and the same page on its side, each filled with its colour.
+    const chooser = page.waitForEvent('filechooser');
+    await page.click('#open-btn');
+    const pdf = makePdf(2, (n) => `${pageColour(n).map((value) => (value / 255).toFixed(4)).join(' ')} rg 0 0 792 792 re f`, (n) => (n === 1 ? [612, 792] : [792, 612]));
+    await (await chooser).setFiles({ name: 'report.pdf', mimeType: 'application/pdf', buffer: pdf });
+    await waitForText(page, 'status-file', 'report.pdf — 2 pages (mixed page sizes)');
+    await waitForText(page, 'status-info', '2 pages → 2 sheet faces');
+    // The grid's two cells of 306 × 792 stand tall: the wide page fills its cell's width (236.4
+    // points high, 237 rows), and turned it stands as tall as the upright one.
+    await choose(page, 'format', 'nup');
+    await waitForText(page, 'status-info', '2 pages → 1 sheet face');
+    assert.equal(await page.isVisible('#auto-rotate'), true);
+    assert.deepEqual(await exportedPageHeights(page), [396, 237]);
+    await page.setChecked('#auto-rotate', true);
+    assert.deepEqual(await exportedPageHeights(page), [396, 396]);
+    for (const [format, shown] of [['numbers', false], ['crop', false], ['mini', true], ['booklet', true]]) {
+      await choose(page, 'format', format);
+      assert.equal(await page.isVisible('#auto-rotate'), shown, format);
+    }
     await page.close();
   });
 

@@ -14,6 +14,7 @@ class BytesDocument implements EngineDocument {
   constructor(
     readonly bytes: Uint8Array<ArrayBuffer>,
     readonly pages: number,
+    readonly mixedSizes = false,
   ) {}
 
   // The renderer takes over the bytes it is given: it gets a copy.
@@ -41,8 +42,8 @@ async function post(command: string, query: string, body: Uint8Array<ArrayBuffer
 }
 
 async function count(bytes: Uint8Array<ArrayBuffer>): Promise<Lease<EngineDocument>> {
-  const { pages } = (await (await post('count', '', bytes)).json()) as { pages: number };
-  return leased(new BytesDocument(bytes, pages));
+  const { pages, mixedSizes } = (await (await post('count', '', bytes)).json()) as { pages: number; mixedSizes: boolean };
+  return leased(new BytesDocument(bytes, pages, mixedSizes));
 }
 
 // A file the user picked or dropped.

@@ -20,6 +20,7 @@ interface HostAnswer {
   handle: number;
   // Given for an opened document; an output's sheets are counted by the preview.
   pages?: number;
+  mixedSizes?: boolean;
   // Given for an output.
   url?: string;
   size?: number;
@@ -28,12 +29,14 @@ interface HostAnswer {
 class HandleDocument implements EngineDocument {
   readonly handle: number;
   readonly pages: number;
+  readonly mixedSizes: boolean;
   private readonly url: string | null;
   private readonly size: number;
 
   constructor(answer: HostAnswer) {
     this.handle = answer.handle;
     this.pages = answer.pages ?? 0;
+    this.mixedSizes = answer.mixedSizes ?? false;
     this.url = answer.url ?? null;
     this.size = answer.size ?? 0;
   }

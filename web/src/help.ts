@@ -17,6 +17,9 @@ export const controlHelp: Readonly<Record<string, string>> = {
   'landscape':
     'Turns the sheet, never your pages. A booklet or mini-booklet sheet normally lies wide; ticked, it stands tall. ' +
     'An N-up sheet normally stands tall; ticked, it lies wide. The pages are scaled to fit either way.',
+  'auto-rotate':
+    'Turns a page a quarter turn when its shape does not match its place on the sheet, such as a wide table in a tall report, ' +
+    'so that it fills its place instead of shrinking. Square pages are never turned.',
   'binding':
     'The side the finished booklet opens from. Left for languages read left to right; ' +
     'right for right-to-left languages such as Arabic or Hebrew.',

@@ -10,6 +10,8 @@ import type { PreviewSource } from './outputReading';
 export interface EngineDocument {
   // A source's pages; an output's sheets are counted by the preview, and this is 0.
   readonly pages: number;
+  // Whether a source's pages are not all of one size; false for an output.
+  readonly mixedSizes: boolean;
   // What the preview opens to show it.
   previewSource(): PreviewSource;
 }

@@ -25,6 +25,7 @@ export function bookletOptions(settings: Readonly<Settings>): Record<string, unk
     cropMarks: settings.cropMarks,
     mirror: settings.mirror,
     sourceBox: settings.sourceBox,
+    autoRotate: settings.autoRotate,
   };
 }
 
@@ -52,6 +53,7 @@ export function nUpOptions(settings: Readonly<Settings>): Record<string, unknown
     cropMarks: settings.cropMarks,
     mirror: settings.mirror,
     sourceBox: settings.sourceBox,
+    autoRotate: settings.autoRotate,
   };
 }
 

@@ -37,6 +37,11 @@ export function pagesText(pages: number): string {
   return `${pages} pages`;
 }
 
+// The left status field while a document is open.
+export function openedDocumentText(name: string, document: EngineDocument): string {
+  return `${name} — ${pagesText(document.pages)}${document.mixedSizes ? ' (mixed page sizes)' : ''}`;
+}
+
 export function sheetFacesText(pages: number, sheets: number): string {
   return `${pagesText(pages)} → ${sheets} sheet ${sheets === 1 ? 'face' : 'faces'}`;
 }
@@ -141,7 +146,7 @@ export class DocumentPipeline {
     try {
       const source = await choice.load();
       this.makeCurrent(choice.name, source);
-      ui.statusFile.textContent = `${choice.name} — ${pagesText(source.value.pages)}`;
+      ui.statusFile.textContent = openedDocumentText(choice.name, source.value);
       if (choice.path !== null) {
         addRecent(choice.path);
         this.host.rememberRecent(choice.path);

@@ -7,6 +7,7 @@ export interface Settings {
   format: string;
   paper: string;
   landscape: boolean;
+  autoRotate: boolean;
   binding: string;
   signaturePages: number;
   creepPt: number;
@@ -42,6 +43,7 @@ export function defaultSettings(): Settings {
     format: 'booklet',
     paper: 'letter',
     landscape: false,
+    autoRotate: false,
     binding: 'left',
     signaturePages: 0,
     creepPt: 0,
@@ -87,6 +89,7 @@ export const controlBindings: readonly ControlBinding[] = [
   { id: 'format', key: 'format', kind: 'value', event: 'change' },
   { id: 'paper', key: 'paper', kind: 'value', event: 'change' },
   { id: 'landscape', key: 'landscape', kind: 'checked', event: 'change' },
+  { id: 'auto-rotate', key: 'autoRotate', kind: 'checked', event: 'change' },
   { id: 'binding', key: 'binding', kind: 'value', event: 'change' },
   { id: 'signature', key: 'signaturePages', kind: 'int', event: 'change' },
   { id: 'creep', key: 'creepPt', kind: 'float', event: 'input' },

@@ -12,6 +12,7 @@ export class NamedDocument implements EngineDocument {
   constructor(
     readonly name: string,
     readonly pages: number,
+    readonly mixedSizes = false,
   ) {}
 
   previewSource(): PreviewSource {

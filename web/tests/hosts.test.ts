@@ -33,7 +33,7 @@ test('a failed bridge command is a HostCommandError with the command and the hos
 
 test('the desktop host keeps documents under handles and releases each once its last lease ends', async () => {
   const fake = fakeBridge({
-    open_document: () => ({ handle: 1, pages: 6 }),
+    open_document: () => ({ handle: 1, pages: 6, mixedSizes: true }),
     impose: () => ({ handle: 2, url: 'plicora://localhost/output/2.pdf', size: 900 }),
     release: () => null,
   });
@@ -41,6 +41,7 @@ test('the desktop host keeps documents under handles and releases each once its 
   const choice = host.documentAt('/home/me/story.pdf');
   assert.deepEqual([choice.name, choice.path], ['story.pdf', '/home/me/story.pdf']);
   const source = await choice.load();
+  assert.deepEqual([source.value.pages, source.value.mixedSizes], [6, true]);
   const output = await host.impose(source.value, { layout: 'nup', options: { cols: 2 } });
   assert.deepEqual(output.value.previewSource(), { url: 'plicora://localhost/output/2.pdf', size: 900 });
   assert.throws(() => source.value.previewSource(), { message: 'the host gave no address for the output' });

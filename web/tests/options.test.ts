@@ -20,12 +20,13 @@ const edited = settingsWith({
   cropMarks: true,
   mirror: true,
   sourceBox: 'trim',
+  autoRotate: true,
 });
 
 test('a booklet takes signatures and creep; a mini-booklet takes neither', () => {
   const common = {
     paper: 'a4', landscape: true, binding: 'right', gutterPt: 6, flipBacks: true, manualDuplex: true,
-    prependBlank: true, cropMarks: true, mirror: true, sourceBox: 'trim',
+    prependBlank: true, cropMarks: true, mirror: true, sourceBox: 'trim', autoRotate: true,
   };
   assert.deepEqual(bookletOptions({ ...edited, format: 'booklet' }), { ...common, signaturePages: 8, creepPt: 0.5 });
   assert.deepEqual(bookletOptions({ ...edited, format: 'mini' }), { ...common, signaturePages: 0, creepPt: 0 });
@@ -43,7 +44,7 @@ test('the N-up scale is the percentage only in custom mode', () => {
   const grid = settingsWith({ format: 'nup', cols: 3, rows: 2, direction: 'downThenAcross', cellBorderPt: 1.5, scalePercent: 75 });
   assert.deepEqual(nUpOptions({ ...grid, scaleMode: 'custom' }), {
     paper: 'letter', landscape: false, cols: 3, rows: 2, direction: 'downThenAcross', scale: 75,
-    cellBorderPt: 1.5, cropMarks: false, mirror: false, sourceBox: 'media',
+    cellBorderPt: 1.5, cropMarks: false, mirror: false, sourceBox: 'media', autoRotate: false,
   });
   assert.equal(nUpOptions({ ...grid, scaleMode: 'fitWidth' }).scale, 'fitWidth');
   assert.equal(nUpOptions({ ...grid, scaleMode: 'noScale' }).scale, 'noScale');

@@ -4,10 +4,10 @@ import { BrowserHost, documentFromFile } from '../src/browserHost';
 import { OutputDelivery } from '../src/exportPrint';
 import { HostCommandError } from '../src/host';
 import { engineSteps } from '../src/options';
-import { DocumentPipeline, imposeDocument, sheetFacesText } from '../src/pipeline';
+import { DocumentPipeline, imposeDocument, openedDocumentText, sheetFacesText } from '../src/pipeline';
 import { currentSettings, defaultSettings, replaceSettings } from '../src/settings';
 import { fakeClock } from './fakeClock';
-import { FakeHost, FakePreview } from './fakeHost';
+import { FakeHost, FakePreview, NamedDocument } from './fakeHost';
 import { fakeElements, statusText } from './fakePage';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -15,6 +15,8 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 test('status texts name pages and sheet faces', () => {
   assert.equal(sheetFacesText(6, 4), '6 pages → 4 sheet faces');
   assert.equal(sheetFacesText(1, 1), '1 pages → 1 sheet face');
+  assert.equal(openedDocumentText('story.pdf', new NamedDocument('story', 6)), 'story.pdf — 6 pages');
+  assert.equal(openedDocumentText('report.pdf', new NamedDocument('report', 12, true)), 'report.pdf — 12 pages (mixed page sizes)');
 });
 
 // The local server as a stub: counts every document as 3 pages, imposes by naming the layout.

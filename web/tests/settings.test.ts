@@ -69,9 +69,9 @@ test('value labels use the shortest number form', () => {
   });
 });
 
-test('binds all 27 settings, each to one control', () => {
+test('binds all 28 settings, each to one control', () => {
   const keys = Object.keys(defaultSettings());
-  assert.equal(keys.length, 27);
+  assert.equal(keys.length, 28);
   assert.deepEqual(controlBindings.map((binding) => binding.key), keys);
   const inputEvents = controlBindings.filter((binding) => binding.event === 'input').map((binding) => binding.id);
   assert.deepEqual(inputEvents, ['creep', 'gutter', 'scale-percent', 'cell-border', 'pn-format', 'crop-margin']);
@@ -97,9 +97,9 @@ test('each format shows its own controls', () => {
   const html = readFileSync(`${PLICORA_WEB_DIR}/index.html`, 'utf8');
   const marks = ['crop-marks', 'mirror', 'source-box'];
   const table: [string, string[]][] = [
-    ['booklet', ['format', 'paper', 'landscape', 'binding', 'signature', 'creep', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
-    ['mini', ['format', 'paper', 'landscape', 'binding', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
-    ['nup', ['format', 'paper', 'landscape', 'cols', 'rows', 'direction', 'scale-mode', 'scale-percent', 'cell-border', ...marks, 'preset-name']],
+    ['booklet', ['format', 'paper', 'landscape', 'auto-rotate', 'binding', 'signature', 'creep', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
+    ['mini', ['format', 'paper', 'landscape', 'auto-rotate', 'binding', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
+    ['nup', ['format', 'paper', 'landscape', 'auto-rotate', 'cols', 'rows', 'direction', 'scale-mode', 'scale-percent', 'cell-border', ...marks, 'preset-name']],
     ['numbers', ['format', 'pn-position', 'pn-start', 'pn-skip', 'pn-size', 'pn-margin', 'pn-format', 'preset-name']],
     ['crop', ['format', 'crop-margin', 'preset-name']],
   ];

@@ -85,6 +85,16 @@ struct Placement {
 // file is refused, also one that opens without a password.
 int countPages(const SharedBytes& pdf);
 
+// A document's page count, and whether its pages are not all of one size as a viewer shows them
+// (the crop box, turned by /Rotate): sizes more than a point apart in width or height differ.
+// A page whose boxes cannot be read is left out of the comparison.
+struct PageCount {
+  int pages = 0;
+  bool mixedSizes = false;
+  bool operator==(const PageCount&) const = default;
+};
+PageCount countPagesAndSizes(const SharedBytes& pdf);
+
 // 0, 90, 180 or 270: the angle rounded to a quarter turn (halves upward), then reduced. An angle
 // that is not a finite number counts as 0.
 int normalizeRotation(double angle);

@@ -81,8 +81,9 @@ void openDocument(const DocumentServices& services, const Json& args, Reply repl
   DocumentStore& store = services.store;
   answerInBackground(services.workers, std::move(reply), [&store, path] {
     SharedBytes bytes = shareBytes(readWholeFile(path));
-    int pages = countPages(bytes);
-    return Json{{"handle", store.keep(bytes)}, {"pages", pages}};
+    PageCount count = countPagesAndSizes(bytes);
+    return Json{
+        {"handle", store.keep(bytes)}, {"pages", count.pages}, {"mixedSizes", count.mixedSizes}};
   });
 }
 

@@ -13,8 +13,10 @@ SharedBytes textBytes(const std::string& text) {
 EngineAnswer runEngine(const std::string& path, const std::optional<std::string>& layout,
                        const std::optional<std::string>& options, const SharedBytes& body) {
   if (path == "/api/count") {
+    PageCount count = countPagesAndSizes(body);
     return {200, "application/json",
-            textBytes(R"({"pages":)" + std::to_string(countPages(body)) + "}")};
+            textBytes(R"({"pages":)" + std::to_string(count.pages) + R"(,"mixedSizes":)" +
+                      (count.mixedSizes ? "true" : "false") + "}")};
   }
   if (!layout) {
     throw std::runtime_error("the request names no layout");

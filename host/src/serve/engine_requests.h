@@ -14,7 +14,7 @@ struct EngineAnswer {
   SharedBytes body;
 };
 
-// POST /api/count answers {"pages": n}; POST /api/impose?layout=…&options=… answers the
+// POST /api/count answers {"pages": n, "mixedSizes": whether the pages differ in size}; POST /api/impose?layout=…&options=… answers the
 // output PDF (options absent: "{}"). A failure of the engine or of the request answers 422 with
 // the message as plain text. Runs the engine in the calling thread.
 EngineAnswer answerEngineRequest(const std::string& path, const std::optional<std::string>& layout,
