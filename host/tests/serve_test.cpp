@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <filesystem>
 #include <future>
 #include <string>
 
@@ -104,25 +106,44 @@ struct Response {
   int status = 0;
   std::string head;
   std::string body;
+  // The server ended the connection (rather than the client's patience).
+  bool closedByServer = false;
 };
 
-// One request over a plain socket, so that every header is exactly as the test writes it.
-Response exchange(int port, const std::string& request) {
+// A plain socket connected to the server; it waits at most 10 s for anything it receives, so
+// that a server that stops answering fails the test instead of holding it up.
+int connectTo(int port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const timeval patience{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// One request over a plain socket, so that every header is exactly as the test writes it.
+Response exchange(int port, const std::string& request) {
+  int fd = connectTo(port);
   std::string received;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+  bool closedByServer = false;
+  if (fd >= 0) {
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char chunk[65536];
-    for (ssize_t count; (count = recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+    ssize_t count = 0;
+    while ((count = recv(fd, chunk, sizeof chunk, 0)) > 0) {
       received.append(chunk, static_cast<std::size_t>(count));
     }
+    closedByServer = count == 0;
+    close(fd);
   }
-  close(fd);
   Response response;
+  response.closedByServer = closedByServer;
   std::size_t split = received.find("\r\n\r\n");
   response.head = received.substr(0, split);
   response.body = split == std::string::npos ? "" : received.substr(split + 4);
@@ -130,6 +151,47 @@ Response exchange(int port, const std::string& request) {
     response.status = std::stoi(received.substr(9, 3));
   }
   return response;
+}
+
+// The page's headers over a new connection that stays open (HTTP/1.1 keeps it by default) until
+// the client closes it once the answer has arrived; true when the answer was 200.
+bool askForHeadersAndHangUp(int port) {
+  int fd = connectTo(port);
+  if (fd < 0) {
+    return false;
+  }
+  const std::string request =
+      "HEAD / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+  send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string received;
+  char chunk[4096];
+  for (ssize_t count = 1; count > 0 && received.find("\r\n\r\n") == std::string::npos;) {
+    count = recv(fd, chunk, sizeof chunk, 0);
+    received.append(chunk, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  }
+  close(fd);
+  return received.starts_with("HTTP/1.1 200 ");
+}
+
+std::size_t openDescriptors() {
+  const std::filesystem::directory_iterator entries("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// Runs `work` on a thread of its own while the default main loop serves; returns its result.
+template <typename Work>
+auto whileServing(Work work) {
+  std::atomic<bool> finished = false;
+  auto pending = std::async(std::launch::async, [&] {
+    auto result = work();
+    finished = true;
+    g_main_context_wakeup(nullptr);
+    return result;
+  });
+  while (!finished) {
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  return pending.get();
 }
 
 class LocalServerTest : public ::testing::Test {
@@ -257,6 +319,47 @@ TEST_F(LocalServerTest, AnswersOneRangeOfAPageFileAtMost) {
     } else {
       EXPECT_TRUE(hasHeader(answer, "Content-Range: " + expected.contentRange)) << answer.head;
     }
+  }
+}
+
+TEST_F(LocalServerTest, ClosesEveryConnectionItsClientCloses) {
+  const std::size_t before = openDescriptors();
+  const int answered = whileServing([port = server_.port()] {
+    int count = 0;
+    for (int i = 0; i < 10000; ++i) {
+      count += askForHeadersAndHangUp(port) ? 1 : 0;
+    }
+    return count;
+  });
+  EXPECT_EQ(answered, 10000);
+  // The last connections are closed once the server has seen their ends.
+  const gint64 giveUpAt = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+  while (openDescriptors() > before && g_get_monotonic_time() < giveUpAt) {
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
+// A connection is closed by the server once its answer is out, and without an answer when it
+// waits too long for its request or for the rest of one.
+TEST_F(LocalServerTest, ClosesAnsweredAndIdleConnections) {
+  EXPECT_EQ(ServeLimits().idleTimeout, std::chrono::seconds(30));
+  LocalServer impatient(0, workers_, {std::chrono::milliseconds(200)});
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(impatient.port()) + "\r\n";
+  struct Case {
+    std::string request;
+    int status;
+  };
+  const Case cases[] = {
+      {"HEAD / HTTP/1.1\r\n" + host + "\r\n", 200},
+      {"", 0},
+      {"HEAD / HTTP/1.1\r\n" + host, 0},
+      {"POST /api/count HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\n%PDF", 0},
+  };
+  for (const Case& c : cases) {
+    const Response answer = whileServing([&] { return exchange(impatient.port(), c.request); });
+    EXPECT_TRUE(answer.closedByServer) << c.request;
+    EXPECT_EQ(answer.status, c.status) << c.request;
   }
 }
 

@@ -161,8 +161,9 @@ void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GH
 
 }  // namespace
 
-LocalServer::LocalServer(int port, WorkerPool& workers)
-    : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Plicora", nullptr))) {
+LocalServer::LocalServer(int port, WorkerPool& workers, ServeLimits limits)
+    : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Plicora", nullptr))),
+      lifetime_(server_.get(), limits.idleTimeout) {
   g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   g_autoptr(GSocketAddress) address =
       g_inet_socket_address_new(loopback, static_cast<guint16>(port));
