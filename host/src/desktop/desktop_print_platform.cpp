@@ -68,23 +68,73 @@ void forgetSearchShare(gpointer data) {
   delete static_cast<SearchShare*>(data);
 }
 
+// GTK drops the print server's answer to a job, so a job that the server refused looks sent; its
+// state tells them apart. GTK follows a job that the server made, which is pending (or further)
+// right after it was sent; a refused one has no job to follow and is finished at once. A virtual
+// printer, which prints to a file, finishes at once too.
+constexpr const char* kJobRefused = "the print server refused the job";
+
 struct PrintRequest {
   std::string path;
   std::function<void(PrintDialogOutcome)> answer;
 };
 
-// The print system's own message tells why it refused or lost the job.
-void jobSent(GtkPrintJob*, gpointer data, const GError* error) {
-  auto* request = static_cast<PrintRequest*>(data);
-  if (error == nullptr) {
-    request->answer({PrintDialogResult::sent, {}});
+// One answer for a sent job, from the first of GTK's reports that tells how it went.
+struct JobWatch {
+  std::function<void(PrintDialogOutcome)> answer;
+  bool sent = false;
+  bool answered = false;
+
+  void settle(PrintDialogOutcome outcome) {
+    if (!std::exchange(answered, true)) {
+      answer(std::move(outcome));
+    }
+  }
+};
+
+// The send callback and the job's state reports each hold a share of the watch.
+using JobShare = std::shared_ptr<JobWatch>;
+
+void forgetJobShare(gpointer data) {
+  delete static_cast<JobShare*>(data);
+}
+
+void forgetSignalJobShare(gpointer data, GClosure*) {
+  forgetJobShare(data);
+}
+
+// The print system's own message tells why it could not take or lost the job.
+void jobSent(GtkPrintJob* job, gpointer data, const GError* error) {
+  auto& watch = *static_cast<JobShare*>(data);
+  if (error != nullptr) {
+    watch->settle({PrintDialogResult::failed, error->message});
+  } else if (gtk_printer_is_virtual(gtk_print_job_get_printer(job))) {
+    watch->settle({PrintDialogResult::sent, {}});
   } else {
-    request->answer({PrintDialogResult::failed, error->message});
+    watch->sent = true;
   }
 }
 
-void forgetRequest(gpointer data) {
-  delete static_cast<PrintRequest*>(data);
+void jobStatusChanged(GtkPrintJob* job, gpointer data) {
+  auto& watch = *static_cast<JobShare*>(data);
+  if (!watch->sent) {
+    return;
+  }
+  if (gtk_print_job_get_status(job) == GTK_PRINT_STATUS_FINISHED) {
+    watch->settle({PrintDialogResult::failed, kJobRefused});
+  } else {
+    watch->settle({PrintDialogResult::sent, {}});
+  }
+}
+
+// Sends the job and follows its state until it tells whether the print server took it.
+void sendJob(GtkPrintJob* job, std::function<void(PrintDialogOutcome)> answer) {
+  auto watch = std::make_shared<JobWatch>();
+  watch->answer = std::move(answer);
+  gtk_print_job_set_track_print_status(job, TRUE);
+  g_signal_connect_data(job, "status-changed", G_CALLBACK(jobStatusChanged), new JobShare(watch),
+                        forgetSignalJobShare, GConnectFlags{});
+  gtk_print_job_send(job, jobSent, new JobShare(watch), forgetJobShare);
 }
 
 // The dialog starts from what the file asks for: its sheet, its sides, actual size.
@@ -99,7 +149,7 @@ void presetFor(GtkPrintUnixDialog* dialog, const std::string& path) {
 }
 
 // The file is already a finished PDF, so only a printer that takes PDF jobs can print it as is.
-bool sendToPrinter(GtkPrintUnixDialog* dialog, std::unique_ptr<PrintRequest>& request) {
+bool sendToPrinter(GtkPrintUnixDialog* dialog, const PrintRequest& request) {
   GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
   if (printer == nullptr || !gtk_printer_accepts_pdf(printer)) {
     return false;
@@ -107,22 +157,21 @@ bool sendToPrinter(GtkPrintUnixDialog* dialog, std::unique_ptr<PrintRequest>& re
   g_autoptr(GtkPrintSettings) settings = gtk_print_unix_dialog_get_settings(dialog);
   GtkPageSetup* pageSetup = gtk_print_unix_dialog_get_page_setup(dialog);
   completeJobOptions(settings, pageSetup);
-  g_autofree char* title = g_path_get_basename(request->path.c_str());
+  g_autofree char* title = g_path_get_basename(request.path.c_str());
   g_autoptr(GtkPrintJob) job = gtk_print_job_new(title, printer, settings, pageSetup);
-  if (!gtk_print_job_set_source_file(job, request->path.c_str(), nullptr)) {
+  if (!gtk_print_job_set_source_file(job, request.path.c_str(), nullptr)) {
     return false;
   }
-  gtk_print_job_send(job, jobSent, request.release(), forgetRequest);
+  sendJob(job, request.answer);
   return true;
 }
 
 void dialogAnswered(GtkDialog* dialog, int response, gpointer data) {
   std::unique_ptr<PrintRequest> request(static_cast<PrintRequest*>(data));
-  auto answer = request->answer;
   if (response != GTK_RESPONSE_OK) {
-    answer({PrintDialogResult::cancelled, {}});
-  } else if (!sendToPrinter(GTK_PRINT_UNIX_DIALOG(dialog), request)) {
-    answer({PrintDialogResult::notSent, {}});
+    request->answer({PrintDialogResult::cancelled, {}});
+  } else if (!sendToPrinter(GTK_PRINT_UNIX_DIALOG(dialog), *request)) {
+    request->answer({PrintDialogResult::notSent, {}});
   }
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
