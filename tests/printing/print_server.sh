@@ -5,6 +5,7 @@
 
 print_server_dir=""
 print_server_pid=""
+relay_pid=""
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -57,7 +58,27 @@ CONF
   lpadmin -d sheet
 }
 
+# The queue refuses every job of the user who prints: the server answers the job with an error.
+refuse_jobs() {
+  lpadmin -p sheet -u "deny:$(id -un)"
+}
+
+# From here on the program reaches the server through a relay that ends the server as soon as a
+# document starts to arrive (see vanishing_server.py).
+lose_server_mid_job() {
+  local relay port
+  exec {relay}< <(exec python3 "$PLICORA_PRINT_TESTS/vanishing_server.py" "${CUPS_SERVER#*:}" \
+    "$print_server_pid")
+  relay_pid=$!
+  read -r -u "$relay" port
+  export CUPS_SERVER="127.0.0.1:$port"
+}
+
 stop_print_server() {
+  if [ -n "$relay_pid" ]; then
+    kill "$relay_pid" 2>/dev/null || true
+    relay_pid=""
+  fi
   if [ -n "$print_server_pid" ]; then
     kill "$print_server_pid" 2>/dev/null || true
     wait "$print_server_pid" 2>/dev/null || true

@@ -47,11 +47,11 @@ start_print_server "$work/cups" || fail "the print server did not start"
 
 status_lines() { grep -a '^plicora: status ' "$log" | sed 's/^plicora: status //' || true; }
 
-# Waits for a status line beginning with $1 after the first $2 lines; prints it.
+# Waits for a status line that matches the extended pattern $1 after the first $2 lines; prints it.
 wait_for_status() {
   local line=""
   for _ in $(seq 1 120); do
-    line=$(status_lines | tail -n +"$(($2 + 1))" | grep -F -m1 -- "$1" || true)
+    line=$(status_lines | tail -n +"$(($2 + 1))" | grep -E -m1 -- "$1" || true)
     [ -n "$line" ] && break
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
     sleep 0.5
@@ -125,7 +125,7 @@ export_to() {
   xdotool windowfocus "$dialog" key ctrl+a
   xdotool type --delay 20 "$1"
   xdotool key Return
-  [ -n "$(wait_for_status Exported "$before")" ] || fail "Export wrote nothing to $1"
+  [ -n "$(wait_for_status ^Exported "$before")" ] || fail "Export wrote nothing to $1"
 }
 
 # Same page count, same sheet sizes and the same pixels on every sheet.
@@ -161,7 +161,7 @@ for row in "${cases[@]}"; do
   type_keys $keys
   before=$(status_lines | grep -c . || true)
   print_with_dialog
-  status=$(wait_for_status "Sent to the system print dialog." "$before")
+  status=$(wait_for_status "^Sent to the system print dialog\." "$before")
   expected="Sent to the system print dialog.${advice:+ $advice}"
   [ "$status" = "$expected" ] || fail "$what: the status reads \"$status\", not \"$expected\""
 
@@ -185,6 +185,28 @@ for row in "${cases[@]}"; do
     fail "$what: the printer received other sheets than Export wrote"
   printf '%-24s %-22s %-16s %-8s %-12s %-12s %s\n' "$what" "$(value sides)" "$(value Duplex)" \
     "$(value PageSize)" "$(value orientation-requested)" "$(value print-scaling)" yes
+  stop_program
+done
+
+# The failing cases, each from a queue that takes every job: how the server fails the job, and
+# the status that Print must end in. The window must still answer afterwards: Export writes the
+# output. The server is lost last.
+failures=(
+  "refused job|refuse_jobs|Print failed: the print server refused the job"
+  "server lost mid-job|lose_server_mid_job|Print failed: Too many failed attempts"
+)
+printf '\n%-24s %s\n' case status
+for row in "${failures[@]}"; do
+  IFS='|' read -r what prepare expected <<<"$row"
+  lpadmin -p sheet -u allow:all
+  $prepare
+  start_program
+  before=$(status_lines | grep -c . || true)
+  print_with_dialog
+  status=$(wait_for_status "^(Sent to the system print dialog\.|Print failed: )" "$before")
+  [ "$status" = "$expected" ] || fail "$what: the status reads \"$status\", not \"$expected\""
+  export_to "$work/exported-$((++printed)).pdf"
+  printf '%-24s %s\n' "$what" "$status"
   stop_program
 done
 
