@@ -142,14 +142,12 @@ same_pdf() {
 # The four print cases: the keys that choose the layout from the window's defaults, the status
 # after printing, and what the server must record. The booklet's sheet is letter on its side.
 one_sided="Print one-sided: the fronts come first; then turn the printed stack over, put it back in the tray and print the backs."
-tab13=$(printf 'Tab %.0s' $(seq 13))
-tab14=$(printf 'Tab %.0s' $(seq 14))
-tab6=$(printf 'Tab %.0s' $(seq 6))
+tabs() { printf 'Tab %.0s' $(seq "$1"); }
 cases=(
   "booklet on letter|booklet||Choose two-sided, flip on short edge.|two-sided-short-edge|DuplexTumble|Letter|landscape"
-  "booklet, flipped backs|booklet|$tab13 space|Choose two-sided, flip on long edge.|two-sided-long-edge|DuplexNoTumble|Letter|landscape"
-  "booklet, manual duplex|booklet|$tab14 space|$one_sided|one-sided|None|Letter|landscape"
-  "N-up 2 x 2|2x2|$tab6 Down Down Tab Tab Tab Tab ctrl+a 2 Tab||one-sided|None|Letter|portrait"
+  "booklet, flipped backs|booklet|$(tabs 14) space|Choose two-sided, flip on long edge.|two-sided-long-edge|DuplexNoTumble|Letter|landscape"
+  "booklet, manual duplex|booklet|$(tabs 15) space|$one_sided|one-sided|None|Letter|landscape"
+  "N-up 2 x 2|2x2|$(tabs 6) Down Down $(tabs 5) ctrl+a 2 Tab||one-sided|None|Letter|portrait"
 )
 printf '%-24s %-22s %-16s %-8s %-12s %-12s %s\n' case sides Duplex PageSize orientation \
   print-scaling "printed = exported"
