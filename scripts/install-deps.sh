@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libsodium-dev
   nlohmann-json3-dev
   xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool
-  cups-daemon cups-client cups-ipp-utils
+  cups-daemon cups-client cups-ipp-utils python3
   chromium minisign openssl
   desktop-file-utils appstream
 )
