@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The print test inside its X server and session bus (started by run.sh): one start of the
 # program per case, the layout chosen by keyboard, Print pressed with Ctrl+P and the print dialog
-# accepted as it opens; then the server's record of the job and the PDF the printer received.
+# accepted as it opens; then the server's record of the job and the PDF the printer received, or,
+# for a job that the server refuses or loses, the failure on the status bar.
 set -euo pipefail
 
 program=$PLICORA_PRINT_PROGRAM
