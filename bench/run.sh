@@ -176,6 +176,13 @@ if [ -n "${BENCH_LARGE:-}" ]; then
   bench_large
 fi
 
+# The local server's memory when ten 256 MiB PDFs arrive at once.
+if [ -x "$build_dir/bench/plicora-bench-serve" ]; then
+  echo "Local server (plicora --serve): ten concurrent 256 MiB uploads, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$build_dir/bench/plicora-bench-serve" 10 256 || true
+  echo
+fi
+
 # The regeneration path, when this build has the desktop program: in its own window under Xvfb,
 # and in the page served to Chromium.
 for input in text-500 prose-500; do

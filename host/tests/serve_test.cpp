@@ -127,23 +127,18 @@ int connectTo(int port) {
   return fd;
 }
 
-// One request over a plain socket, so that every header is exactly as the test writes it.
-Response exchange(int port, const std::string& request) {
-  int fd = connectTo(port);
+// Everything the server sends on the connection until it closes it (or the client's patience
+// runs out), then the client's end is closed too.
+Response answerOn(int fd) {
   std::string received;
-  bool closedByServer = false;
-  if (fd >= 0) {
-    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    char chunk[65536];
-    ssize_t count = 0;
-    while ((count = recv(fd, chunk, sizeof chunk, 0)) > 0) {
-      received.append(chunk, static_cast<std::size_t>(count));
-    }
-    closedByServer = count == 0;
-    close(fd);
+  char chunk[65536];
+  ssize_t count = 0;
+  while ((count = recv(fd, chunk, sizeof chunk, 0)) > 0) {
+    received.append(chunk, static_cast<std::size_t>(count));
   }
+  close(fd);
   Response response;
-  response.closedByServer = closedByServer;
+  response.closedByServer = count == 0;
   std::size_t split = received.find("\r\n\r\n");
   response.head = received.substr(0, split);
   response.body = split == std::string::npos ? "" : received.substr(split + 4);
@@ -151,6 +146,21 @@ Response exchange(int port, const std::string& request) {
     response.status = std::stoi(received.substr(9, 3));
   }
   return response;
+}
+
+// A new connection on which `sent` has been sent.
+int connectAndSend(int port, const std::string& sent) {
+  int fd = connectTo(port);
+  if (fd >= 0) {
+    send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+  }
+  return fd;
+}
+
+// One request over a plain socket, so that every header is exactly as the test writes it.
+Response exchange(int port, const std::string& request) {
+  int fd = connectAndSend(port, request);
+  return fd >= 0 ? answerOn(fd) : Response();
 }
 
 // The page's headers over a new connection that stays open (HTTP/1.1 keeps it by default) until
@@ -361,6 +371,35 @@ TEST_F(LocalServerTest, ClosesAnsweredAndIdleConnections) {
     EXPECT_TRUE(answer.closedByServer) << c.request;
     EXPECT_EQ(answer.status, c.status) << c.request;
   }
+}
+
+// An engine request whose body does not fit beside the bodies held waits, unread, until one of
+// them has been answered.
+TEST_F(LocalServerTest, HoldsTwoBodiesAtOnceAndLetsTheNextWait) {
+  EXPECT_EQ(ServeLimits().bodiesAtOnce, 2u);
+  const std::string pdf = smallPdf(2);
+  const std::string head = "POST /api/count HTTP/1.1\r\nHost: " + ownHost() +
+                           "\r\nContent-Length: " + std::to_string(pdf.size()) + "\r\n\r\n";
+  const int first = connectAndSend(server_.port(), head + pdf.substr(0, 10));
+  const int second = connectAndSend(server_.port(), head + pdf.substr(0, 10));
+  runMainLoopUntil([&] { return server_.bodies().held() == 2; });
+  const int third = connectAndSend(server_.port(), head + pdf);
+  runMainLoopUntil([&] { return server_.bodies().waiting() == 1; });
+  EXPECT_EQ(server_.bodies().held(), 2u);
+  char byte = 0;
+  EXPECT_EQ(recv(third, &byte, 1, MSG_DONTWAIT), -1) << "answered while waiting";
+
+  for (const int fd : {first, third, second}) {
+    if (fd != third) {
+      ::send(fd, pdf.data() + 10, pdf.size() - 10, MSG_NOSIGNAL);
+    }
+    const Response answer = whileServing([fd] { return answerOn(fd); });
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_TRUE(answer.body.starts_with(R"({"pages":2,)")) << answer.body;
+  }
+  runMainLoopUntil([&] { return server_.bodies().held() == 0; });
+  EXPECT_EQ(server_.bodies().held(), 0u);
+  EXPECT_EQ(server_.bodies().waiting(), 0u);
 }
 
 }  // namespace

@@ -59,8 +59,60 @@ std::string targetOf(SoupServerMessage* message) {
   return std::string(host != nullptr ? host : "") + ":" + std::to_string(g_uri_get_port(uri));
 }
 
+constexpr const char* kBodyKey = "plicora-request-body";
+
+// An engine request's body as it arrives, piece by piece (the library keeps none of it), into
+// room made for its announced length once the request holds a slot.
+struct ReceivedBody {
+  // Declared first, so that the bytes are gone before the slot is given back.
+  BodyAdmission::Slot slot;
+  Bytes bytes;
+
+  static void append(SoupServerMessage*, GBytes* chunk, gpointer data) {
+    gsize size = 0;
+    const auto* piece = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &size));
+    Bytes& bytes = static_cast<ReceivedBody*>(data)->bytes;
+    bytes.insert(bytes.end(), piece, piece + size);
+  }
+
+  // The whole body, still holding its slot until its last copy is dropped.
+  SharedBytes share() {
+    return SharedBytes(new Bytes(std::move(bytes)),
+                       [held = std::move(slot)](const Bytes* whole) { delete whole; });
+  }
+};
+
+void startReceiving(SoupServerMessage* message, BodyAdmission::Slot slot) {
+  auto* body = static_cast<ReceivedBody*>(g_object_get_data(G_OBJECT(message), kBodyKey));
+  body->slot = std::move(slot);
+  body->bytes.reserve(static_cast<std::size_t>(
+      soup_message_headers_get_content_length(soup_server_message_get_request_headers(message))));
+}
+
+// The body is read only once it has a slot; until then the request waits, paused, and its
+// client's silence does not count against it.
+void admitBody(SoupServerMessage* message, BodyAdmission& bodies) {
+  auto* body = new ReceivedBody;
+  g_object_set_data_full(G_OBJECT(message), kBodyKey, body,
+                         [](gpointer data) { delete static_cast<ReceivedBody*>(data); });
+  soup_message_body_set_accumulate(soup_server_message_get_request_body(message), FALSE);
+  g_signal_connect(message, "got-chunk", G_CALLBACK(ReceivedBody::append), body);
+  if (BodyAdmission::Slot slot = bodies.tryTake()) {
+    startReceiving(message, std::move(slot));
+    return;
+  }
+  SharedMessage waiting(SOUP_SERVER_MESSAGE(g_object_ref(message)), g_object_unref);
+  soup_server_message_pause(message);
+  ConnectionLifetime::setAside(message);
+  bodies.wait([waiting](BodyAdmission::Slot slot) {
+    startReceiving(waiting.get(), std::move(slot));
+    ConnectionLifetime::resume(waiting.get());
+    soup_server_message_unpause(waiting.get());
+  });
+}
+
 // Runs when the headers have arrived, before the body is read.
-void checkRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
+void checkRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                   gpointer data) {
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   const std::string target = targetOf(message);
@@ -76,8 +128,12 @@ void checkRequest(SoupServer*, SoupServerMessage* message, const char*, GHashTab
     request.contentLength =
         static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
   }
-  int status = refusalStatus(request, static_cast<LocalServer*>(data)->port());
-  if (status != 0) {
+  auto* server = static_cast<LocalServer*>(data);
+  int status = refusalStatus(request, server->port());
+  if (status == 0 && isEnginePath(path) &&
+      std::string_view(soup_server_message_get_method(message)) == "POST") {
+    admitBody(message, server->bodies());
+  } else if (status != 0) {
     // The answer is settled: a client that announced "Expect: 100-continue" gets it at once;
     // any body another client sends anyway is read and dropped, never kept. After a request
     // whose body's end is in doubt, nothing more is read from the connection.
@@ -120,11 +176,8 @@ std::optional<std::string> queryValue(GHashTable* query, const char* name) {
 // The message waits, paused, while a worker thread runs the engine.
 void answerInBackground(WorkerPool& workers, SoupServerMessage* message, const std::string& path,
                         GHashTable* query) {
-  g_autoptr(GBytes) received =
-      soup_message_body_flatten(soup_server_message_get_request_body(message));
-  gsize size = 0;
-  auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(received, &size));
-  SharedBytes body = shareBytes(Bytes(data, data + size));
+  SharedBytes body =
+      static_cast<ReceivedBody*>(g_object_get_data(G_OBJECT(message), kBodyKey))->share();
   auto layout = queryValue(query, "layout");
   auto options = queryValue(query, "options");
   SharedMessage waiting(SOUP_SERVER_MESSAGE(g_object_ref(message)), g_object_unref);
@@ -163,7 +216,8 @@ void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GH
 
 LocalServer::LocalServer(int port, WorkerPool& workers, ServeLimits limits)
     : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Plicora", nullptr))),
-      lifetime_(server_.get(), limits.idleTimeout) {
+      lifetime_(server_.get(), limits.idleTimeout),
+      bodies_(BodyAdmission::create(limits.bodiesAtOnce)) {
   g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   g_autoptr(GSocketAddress) address =
       g_inet_socket_address_new(loopback, static_cast<guint16>(port));
@@ -181,6 +235,7 @@ LocalServer::LocalServer(int port, WorkerPool& workers, ServeLimits limits)
 }
 
 LocalServer::~LocalServer() {
+  bodies_->forgetWaiting();
   soup_server_disconnect(server_.get());
 }
 

@@ -4,9 +4,11 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <memory>
 
 #include "base/glib_ptr.h"
 #include "base/worker_pool.h"
+#include "serve/body_admission.h"
 #include "serve/connection_lifetime.h"
 
 namespace plicora::host {
@@ -15,11 +17,15 @@ namespace plicora::host {
 struct ServeLimits {
   // A connection that waits this long for a request, or for the rest of one, is closed.
   std::chrono::milliseconds idleTimeout = std::chrono::seconds(30);
+  // Engine requests whose bodies are held at once, from the first byte read to the answer; the
+  // others wait, unread, for their turn.
+  unsigned bodiesAtOnce = 2;
 };
 
 // Serves the bundled page (GET and HEAD, with the page's content security policy) and the
 // engine requests (POST /api/count, POST /api/impose) on 127.0.0.1 only, from the default main
-// context. Engine work runs on the workers, so one request never holds up the others. No
+// context. Engine work runs on the workers, so one request never holds up the others; an engine
+// request's body is held once, as it arrives, and only as many at once as the limits allow. No
 // request reads or writes a file. Each connection serves one request (see ConnectionLifetime).
 class LocalServer {
  public:
@@ -33,10 +39,13 @@ class LocalServer {
 
   // The port actually listened on.
   int port() const { return port_; }
+  // The engine requests' bodies: those held and those waiting.
+  BodyAdmission& bodies() { return *bodies_; }
 
  private:
   GObjectPtr<SoupServer> server_;
   ConnectionLifetime lifetime_;
+  std::shared_ptr<BodyAdmission> bodies_;
   int port_ = 0;
 };
 
