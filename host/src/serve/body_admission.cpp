@@ -12,7 +12,8 @@ std::shared_ptr<BodyAdmission> BodyAdmission::create(unsigned atOnce) {
 
 BodyAdmission::Slot BodyAdmission::take() {
   ++held_;
-  return Slot(nullptr, [admission = shared_from_this()](void*) {
+  // The slot points at the admission (a slot is never empty) and keeps it alive.
+  return Slot(this, [admission = shared_from_this()](void*) {
     runOnMainThread([admission] { admission->giveBack(); });
   });
 }
