@@ -14,16 +14,20 @@ namespace {
 
 constexpr std::string_view kImposeUsage =
     " [--options JSON] [flags] INPUT... (-o OUTPUT | --out-dir DIR) [--jobs N]\n";
+constexpr std::string_view kDuplexTestUsage =
+    "plicora-impose duplex-test [--paper P] [--landscape] [--flip-backs] -o OUT\n";
 
 }  // namespace
 
 std::string usageText() {
   return "usage: plicora-impose count INPUT\n"
          "       plicora-impose LAYOUT" +
-         std::string(kImposeUsage) +
+         std::string(kImposeUsage) + "       " + std::string(kDuplexTestUsage) +
          "       plicora-impose LAYOUT --help | --help | --version\n"
          "Imposes a PDF as the Plicora window does, starting from the window's default "
-         "settings.\nlayouts: " +
+         "settings.\nduplex-test writes one sheet of the booklets' paper to print two-sided: its "
+         "back's arrow points the same way as the front's when the printer turns the sheet as the "
+         "booklets need.\nlayouts: " +
          layoutNames() + "\nflags: " + flagSummary() +
          "\nFlags override the same keys given with --options. \"-\" reads standard input or "
          "writes standard output.\nSeveral inputs need --out-dir; they are imposed in parallel.\n"
@@ -32,6 +36,9 @@ std::string usageText() {
 }
 
 std::string layoutUsageText(const std::string& layout) {
+  if (layout == kDuplexTestCommand) {
+    return "usage: " + std::string(kDuplexTestUsage) + "flags:\n" + duplexTestFlagHelp();
+  }
   return "usage: plicora-impose " + layout + std::string(kImposeUsage) + "flags:\n" +
          layoutFlagHelp(layout);
 }
@@ -114,8 +121,14 @@ nlohmann::json optionsValue(const std::string& text) {
 // Walks the arguments after the layout name, one flag (with its value) at a time.
 class ImposeArguments {
  public:
-  ImposeArguments(const std::vector<std::string>& arguments, Invocation& invocation)
-      : arguments_(arguments), invocation_(invocation) {}
+  // `defaults` are the options that the flags and --options start from; `plainFlag` the flag
+  // whose value is the whole of the options, if there is one.
+  ImposeArguments(const std::vector<std::string>& arguments, Invocation& invocation,
+                  nlohmann::json defaults, std::string_view plainFlag)
+      : arguments_(arguments),
+        invocation_(invocation),
+        defaults_(std::move(defaults)),
+        plainFlag_(plainFlag) {}
 
   void read() {
     nlohmann::json flags = nlohmann::json::object();
@@ -140,7 +153,7 @@ class ImposeArguments {
     if (flags.empty()) {
       return;
     }
-    if (!plainOptionsFlag(invocation_.layout).empty()) {
+    if (!plainFlag_.empty()) {
       takePlainOptions(flags);
       return;
     }
@@ -184,7 +197,7 @@ class ImposeArguments {
 
   // --options, when given as an object, only overrides the keys it names.
   void startFromDefaults() {
-    nlohmann::json options = layoutDefaults(invocation_.layout);
+    nlohmann::json options = defaults_;
     if (!givenOptions_) {
       invocation_.options = options;
     } else if (options.is_object() && givenOptions_->is_object()) {
@@ -204,10 +217,9 @@ class ImposeArguments {
 
   // A layout whose options are one plain number takes it from its one flag.
   void takePlainOptions(const nlohmann::json& flags) {
-    const std::string_view name = plainOptionsFlag(invocation_.layout);
-    const std::string key(findOptionFlag(name)->key);
+    const std::string key(findOptionFlag(plainFlag_)->key);
     if (flags.size() != 1 || !flags.contains(key)) {
-      throw UsageError(invocation_.layout + " takes no flag but " + std::string(name));
+      throw UsageError(invocation_.layout + " takes no flag but " + std::string(plainFlag_));
     }
     invocation_.options = flags[key];
   }
@@ -221,6 +233,8 @@ class ImposeArguments {
 
   const std::vector<std::string>& arguments_;
   Invocation& invocation_;
+  nlohmann::json defaults_;
+  std::string_view plainFlag_;
   std::optional<nlohmann::json> givenOptions_;
   std::size_t next_ = 1;
 };
@@ -242,6 +256,26 @@ void checkOutputs(const Invocation& invocation) {
   }
 }
 
+// The duplex test sheet is made, not imposed: one output, and no option but its own.
+void checkDuplexTest(const Invocation& invocation) {
+  if (!invocation.inputs.empty()) {
+    throw UsageError("duplex-test takes no input");
+  }
+  if (!invocation.output || invocation.outputDir) {
+    throw UsageError("duplex-test writes one file: give -o OUT");
+  }
+  const nlohmann::json known = duplexTestDefaults();
+  for (const auto& [key, value] : invocation.options.items()) {
+    if (!known.contains(key)) {
+      throw UsageError("duplex-test takes only --paper, --landscape and --flip-backs");
+    }
+  }
+}
+
+bool isHelpFlag(const std::string& argument) {
+  return argument == "--help" || argument == "-h";
+}
+
 }  // namespace
 
 Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned defaultJobs) {
@@ -249,7 +283,7 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned 
   if (arguments.empty()) {
     throw UsageError("no layout given");
   }
-  if (arguments[0] == "--help" || arguments[0] == "-h") {
+  if (isHelpFlag(arguments[0])) {
     return invocation;
   }
   if (arguments[0] == "--version") {
@@ -265,15 +299,24 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned 
     return invocation;
   }
   invocation.layout = arguments[0];
-  if (!isKnownLayout(invocation.layout)) {
+  const bool duplexTest = invocation.layout == kDuplexTestCommand;
+  if (!duplexTest && !isKnownLayout(invocation.layout)) {
     throw UsageError("unknown format " + invocation.layout + " (layouts: " + layoutNames() + ")");
   }
-  if (arguments.size() == 2 && (arguments[1] == "--help" || arguments[1] == "-h")) {
+  if (arguments.size() == 2 && isHelpFlag(arguments[1])) {
     return invocation;  // kHelp for the layout
   }
-  invocation.action = Invocation::Action::kImpose;
   invocation.jobs = defaultJobs;
-  ImposeArguments(arguments, invocation).read();
+  if (duplexTest) {
+    invocation.action = Invocation::Action::kDuplexTest;
+    ImposeArguments(arguments, invocation, duplexTestDefaults(), {}).read();
+    checkDuplexTest(invocation);
+    return invocation;
+  }
+  invocation.action = Invocation::Action::kImpose;
+  ImposeArguments(arguments, invocation, layoutDefaults(invocation.layout),
+                  plainOptionsFlag(invocation.layout))
+      .read();
   checkOutputs(invocation);
   return invocation;
 }

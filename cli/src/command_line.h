@@ -1,6 +1,7 @@
 // The command line of plicora-impose:
 //   plicora-impose count INPUT
 //   plicora-impose LAYOUT [--options JSON] [flags] INPUT… (-o OUTPUT | --out-dir DIR) [--jobs N]
+//   plicora-impose duplex-test [--paper P] [--landscape] [--flip-backs] -o OUT
 // "-" as INPUT reads standard input, as OUTPUT writes standard output.
 #pragma once
 
@@ -23,8 +24,8 @@ class UsageError : public std::runtime_error {
 inline constexpr std::string_view kVersionText = "plicora-impose " PLICORA_VERSION "\n";
 
 struct Invocation {
-  // kHelp prints the usage, or with a layout that layout's flags.
-  enum class Action { kHelp, kVersion, kCount, kImpose };
+  // kHelp prints the usage, or with a layout (or "duplex-test") its flags.
+  enum class Action { kHelp, kVersion, kCount, kImpose, kDuplexTest };
   Action action = Action::kHelp;
   std::string layout;
   // The layout's defaults, --options over them, and every friendly flag applied over both.
@@ -36,7 +37,7 @@ struct Invocation {
 };
 
 std::string usageText();
-// The usage of one layout with its flags, their ranges and defaults.
+// The usage of one layout (or of "duplex-test") with its flags, their ranges and defaults.
 std::string layoutUsageText(const std::string& layout);
 
 // Reads the arguments after the program's name; fails with a UsageError (also for none).

@@ -113,6 +113,11 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     case Invocation::Action::kCount:
       failure = attempt([&] { out << countPages(readInput(invocation.inputs[0])) << "\n"; });
       break;
+    case Invocation::Action::kDuplexTest:
+      failure = attempt([&] {
+        writeOutput(*invocation.output, *makeDuplexTestSheetWithParsedOptions(invocation.options));
+      });
+      break;
     case Invocation::Action::kImpose:
       if (invocation.outputDir) {
         return imposeIntoFolder(invocation, errors);

@@ -151,9 +151,11 @@ nlohmann::json layoutDefaults(std::string_view layout) {
   return nlohmann::json::parse(findLayout(layout)->defaults);
 }
 
-std::string layoutFlagHelp(std::string_view layout) {
-  const nlohmann::json defaults = layoutDefaults(layout);
-  const std::string_view plainFlag = plainOptionsFlag(layout);
+namespace {
+
+// The flags that set the keys of `defaults` (or the plain flag, whose value is all of them),
+// one a line, each with its value, its range and its default.
+std::string flagHelp(const nlohmann::json& defaults, std::string_view plainFlag) {
   std::string help;
   for (const OptionFlag& flag : kOptionFlags) {
     const bool plain = flag.flag == plainFlag;
@@ -168,6 +170,20 @@ std::string layoutFlagHelp(std::string_view layout) {
             std::string(flag.help) + " (default " + shown + ")\n";
   }
   return help;
+}
+
+}  // namespace
+
+std::string layoutFlagHelp(std::string_view layout) {
+  return flagHelp(layoutDefaults(layout), plainOptionsFlag(layout));
+}
+
+nlohmann::json duplexTestDefaults() {
+  return {{"paper", "letter"}, {"landscape", false}, {"flipBacks", false}};
+}
+
+std::string duplexTestFlagHelp() {
+  return flagHelp(duplexTestDefaults(), {});
 }
 
 std::string_view plainOptionsFlag(std::string_view layout) {

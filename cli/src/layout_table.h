@@ -42,6 +42,12 @@ std::string layoutFlagHelp(std::string_view layout);
 std::string_view plainOptionsFlag(std::string_view layout);
 // Every layout name, for the usage text: "booklet, mini".
 std::string layoutNames();
+// The command that writes the duplex test sheet, its options as it starts with them (the
+// window's paper, the sheet lying wide, backs not flipped) and its flags' help.
+inline constexpr std::string_view kDuplexTestCommand = "duplex-test";
+nlohmann::json duplexTestDefaults();
+std::string duplexTestFlagHelp();
+
 // The name of the output written for an input into an output folder: "<base>-<suffix>.pdf",
 // where base is the input's file name with one trailing ".pdf" (any case) removed.
 std::string outputFileName(std::string_view inputPath, std::string_view layout,

@@ -86,6 +86,27 @@ TEST(CommandLine, ManyInputsIntoAFolder) {
   EXPECT_EQ(parsed({"count", "x.pdf"}).action, Invocation::Action::kCount);
 }
 
+TEST(CommandLine, TheDuplexTestSheetTakesItsPaperOrientationAndFlippedBacks) {
+  const Invocation plain = parsed({"duplex-test", "-o", "sheet.pdf"});
+  EXPECT_EQ(plain.action, Invocation::Action::kDuplexTest);
+  EXPECT_EQ(plain.output, "sheet.pdf");
+  EXPECT_EQ(plain.options, nlohmann::json::parse(
+                               R"({"paper": "letter", "landscape": false, "flipBacks": false})"));
+  EXPECT_EQ(parsed({"duplex-test", "--flip-backs", "--paper=A4", "--landscape", "-o", "x"}).options,
+            nlohmann::json::parse(R"({"paper": "a4", "landscape": true, "flipBacks": true})"));
+  const Invocation help = parsed({"duplex-test", "--help"});
+  EXPECT_EQ(help.action, Invocation::Action::kHelp);
+  EXPECT_EQ(layoutUsageText(help.layout),
+            "usage: plicora-impose duplex-test [--paper P] [--landscape] [--flip-backs] -o OUT\n"
+            "flags:\n"
+            "  --paper TEXT\n"
+            "      letter, legal, tabloid, a3, a4, a5 or b5, in any case (default letter)\n"
+            "  --landscape\n"
+            "      landscape paper (default off)\n"
+            "  --flip-backs\n"
+            "      back faces upside down (default off)\n");
+}
+
 TEST(CommandLine, RefusesWhatCannotBeRun) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{}, "no layout given"},
@@ -104,6 +125,11 @@ TEST(CommandLine, RefusesWhatCannotBeRun) {
       {{"booklet", "--jobs", "0", "a.pdf", "-o", "x"},
        "--jobs needs a whole number above 0, not \"0\""},
       {{"count", "a.pdf", "b.pdf"}, "count takes exactly one input"},
+      {{"duplex-test", "a.pdf", "-o", "x"}, "duplex-test takes no input"},
+      {{"duplex-test", "--landscape"}, "duplex-test writes one file: give -o OUT"},
+      {{"duplex-test", "--out-dir", "x"}, "duplex-test writes one file: give -o OUT"},
+      {{"duplex-test", "--cols", "2", "-o", "x"},
+       "duplex-test takes only --paper, --landscape and --flip-backs"},
   };
   for (const auto& [arguments, message] : cases) {
     EXPECT_EQ(usageMessage(arguments), message);

@@ -175,6 +175,22 @@ TEST(PlicoraImpose, WithoutFlagsTheWindowsDefaultsAndHelpOnStandardOutput) {
   EXPECT_TRUE(none.errors.starts_with("usage: plicora-impose"));
 }
 
+TEST(PlicoraImpose, WritesTheDuplexTestSheet) {
+  TemporaryFolder folder;
+  ASSERT_EQ(impose(folder, "duplex-test --paper A5 --landscape -o sheet.pdf").status, 0);
+  const SharedBytes sheet = shareBytes(readFile(folder.path("sheet.pdf")));
+  EXPECT_TRUE(testing::passesQpdfCheck(sheet));
+  testing::OutputInspection output(sheet);
+  EXPECT_EQ(output.pageCount(), 2);
+  EXPECT_EQ(output.mediaBox(1), (Rect{0, 0, 420, 595}));
+  Finished unknown = impose(folder, "duplex-test --paper quarto -o other.pdf");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.errors,
+            "plicora-impose: Unknown paper \"quarto\". Valid values: letter, legal, tabloid, a3, "
+            "a4, a5, b5.\n");
+  EXPECT_FALSE(std::filesystem::exists(folder.path("other.pdf")));
+}
+
 TEST(PlicoraImpose, RefusesWhatCannotBeReadOrReplacedInOneLine) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));

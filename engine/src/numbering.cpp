@@ -4,6 +4,7 @@
 
 #include "embedding.h"
 #include "geometry.h"
+#include "helvetica_text.h"
 #include "layout_frame.h"
 #include "numbering_text.h"
 #include "win_ansi.h"
@@ -17,45 +18,21 @@ struct NumberResources {
   QPDFObjectHandle opacityState;
 };
 
-// The standard font Helvetica, not embedded: every PDF reader carries it, and WinAnsiEncoding
-// maps the bytes of the shown text to its glyphs.
 NumberResources addNumberResources(QPDF& pdf, double opacity) {
-  QPDFObjectHandle font = QPDFObjectHandle::newDictionary({
-      {"/Type", QPDFObjectHandle::newName("/Font")},
-      {"/Subtype", QPDFObjectHandle::newName("/Type1")},
-      {"/BaseFont", QPDFObjectHandle::newName("/Helvetica")},
-      {"/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding")},
-  });
   // /ca is the opacity of filling, which is how text is painted.
   QPDFObjectHandle opacityState = QPDFObjectHandle::newDictionary({
       {"/Type", QPDFObjectHandle::newName("/ExtGState")},
       {"/ca", pdfNumber(opacity)},
   });
-  return {pdf.makeIndirectObject(font), pdf.makeIndirectObject(opacityState)};
+  return {addHelveticaFont(pdf), pdf.makeIndirectObject(opacityState)};
 }
 
-std::string hexString(std::string_view bytes) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string hex = "<";
-  for (const unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
-  return hex + ">";
-}
-
-// A text object in its own graphics state: fill opacity, fill colour, font and size, the text
-// matrix [1 0 0 1 x y] that starts the baseline at (x, y), the text shown.
+// The text in its own graphics state, with the fill opacity.
 void drawText(OutputPage& page, const NumberResources& resources, std::string_view winAnsi,
               TextStart start, double size, Rgb colour) {
-  page.appendOperators("q\n" + page.addResource("/ExtGState", resources.opacityState) +
-                       " gs\nBT\n");
-  page.appendNumbers({colour.red, colour.green, colour.blue});
-  page.appendOperators("rg\n" + page.addResource("/Font", resources.font) + " ");
-  page.appendNumbers({size});
-  page.appendOperators("Tf\n");
-  page.appendNumbers({1, 0, 0, 1, start.x, start.y});
-  page.appendOperators("Tm\n" + hexString(winAnsi) + " Tj\nET\nQ\n");
+  page.appendOperators("q\n" + page.addResource("/ExtGState", resources.opacityState) + " gs\n");
+  showText(page, resources.font, winAnsi, {start.x, start.y}, size, colour);
+  page.appendOperators("Q\n");
 }
 
 class PageNumberer {

@@ -256,4 +256,8 @@ SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& so
   return imposeWithParsedOptions(layout, source, parseJsonOptions(optionsJson));
 }
 
+SharedBytes makeDuplexTestSheetWithParsedOptions(const nlohmann::json& options) {
+  return makeDuplexTestSheet(parseBookletOptions(options));
+}
+
 }  // namespace plicora

@@ -77,6 +77,19 @@ TEST_F(DocumentCommandsTest, OpensImposesExportsAndReleases) {
   EXPECT_TRUE(invoke(commands_, "release", {{"handle", 999}}).succeeded);
 }
 
+TEST_F(DocumentCommandsTest, KeepsTheDuplexTestSheetAsAnOutput) {
+  Outcome made =
+      invoke(commands_, "duplex_test_sheet", {{"options", {{"paper", "a4"}, {"flipBacks", true}}}});
+  ASSERT_TRUE(made.succeeded) << made.failure;
+  std::int64_t sheet = made.value["handle"];
+  EXPECT_EQ(made.value["url"], "plicora://localhost/output/" + std::to_string(sheet) + ".pdf");
+  ASSERT_TRUE(store_.find(sheet));
+  EXPECT_EQ(countPages(store_.find(sheet)->bytes), 2);
+  Outcome unknown = invoke(commands_, "duplex_test_sheet", {{"options", {{"paper", "quarto"}}}});
+  EXPECT_EQ(unknown.failure,
+            R"(Unknown paper "quarto". Valid values: letter, legal, tabloid, a3, a4, a5, b5.)");
+}
+
 TEST_F(DocumentCommandsTest, ExportsOnlyToAPathChosenInTheSaveDialog) {
   Outcome opened =
       invoke(commands_, "open_document", {{"path", writeSource("one.pdf", smallPdf(1))}});

@@ -265,6 +265,11 @@ TEST_F(LocalServerTest, CountsAndImposesAPostedPdf) {
   EXPECT_EQ(imposed.status, 200);
   EXPECT_TRUE(hasHeader(imposed, "Content-Type: application/pdf")) << imposed.head;
   EXPECT_EQ(countPages(testing::bytesOf(imposed.body)), 3);
+
+  Response sheet = post("/api/duplex-test?options=%7B%22paper%22%3A%22a4%22%7D", "");
+  EXPECT_EQ(sheet.status, 200);
+  EXPECT_TRUE(hasHeader(sheet, "Content-Type: application/pdf")) << sheet.head;
+  EXPECT_EQ(countPages(testing::bytesOf(sheet.body)), 2);
 }
 
 TEST_F(LocalServerTest, EngineFailuresAnswer422WithTheMessage) {

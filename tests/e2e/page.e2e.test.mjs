@@ -91,6 +91,12 @@ async function exportedPageHeights(page) {
   });
 }
 
+// The catalog's /ViewerPreferences /Duplex.
+function duplexOf(file) {
+  const { qpdf } = JSON.parse(execFileSync('qpdf', ['--json=2', '--json-key=qpdf', file], { encoding: 'utf8' }));
+  return qpdf[1][`obj:${qpdf[1].trailer.value['/Root']}`].value['/ViewerPreferences']['/Duplex'];
+}
+
 function pageCountOf(file) {
   execFileSync('qpdf', ['--check', file], { stdio: 'ignore' });
   return Number(execFileSync('qpdf', ['--show-npages', file], { encoding: 'utf8' }).trim());
@@ -578,6 +584,28 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
       await choose(page, 'format', format);
       assert.equal(await page.isVisible('#auto-rotate'), shown, format);
     }
+    await page.close();
+  });
+
+  test('downloads the duplex test sheet for the booklet settings on screen', async () => {
+    const page = await openPage();
+    assert.equal(await textOf(page, 'duplex-test-btn'), 'Print a duplex test sheet');
+    const cases = [
+      // controls, sheet, the edge the sheet asks the print dialog for
+      [{}, [792, 612], 'Short'],
+      [{ paper: 'a4', landscape: true, 'flip-backs': true }, [595, 842], 'Short'],
+      [{ paper: 'a4', landscape: true, 'flip-backs': false }, [595, 842], 'Long'],
+    ];
+    for (const [controls, sheet, edge] of cases) {
+      await setControls(page, controls);
+      const saved = await saveDownload(page, () => page.click('#duplex-test-btn'));
+      assert.equal(saved.name, 'duplex-test.pdf');
+      assert.deepEqual([pageCountOf(saved.saved), sheetSizeOf(saved.saved), duplexOf(saved.saved)], [2, sheet, `/DuplexFlip${edge}Edge`]);
+      await saved.cleanup();
+      await waitForText(page, 'status-info', `Print duplex-test.pdf two-sided, flip on ${edge.toLowerCase()} edge.`);
+    }
+    await choose(page, 'format', 'nup');
+    assert.equal(await page.isVisible('#duplex-test-btn'), false);
     await page.close();
   });
 

@@ -91,6 +91,12 @@ export class BrowserHost implements EngineHost {
     return leased(new BytesDocument(bytes, 0));
   }
 
+  async duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
+    const query = `?${new URLSearchParams({ options: JSON.stringify(options) })}`;
+    const bytes = new Uint8Array(await (await post('duplex-test', query, new Uint8Array())).arrayBuffer());
+    return leased(new BytesDocument(bytes, 0));
+  }
+
   // The browser saves the download where its user says; the page learns nothing of it.
   async saveOutput(output: EngineDocument, fileName: string): Promise<string | null> {
     download(bytesOf(output), fileName);

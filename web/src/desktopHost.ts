@@ -74,6 +74,10 @@ export class DesktopHost implements EngineHost {
     return this.kept('impose', { source: handleOf(source), layout: step.layout, options: step.options });
   }
 
+  duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
+    return this.kept('duplex_test_sheet', { options });
+  }
+
   async saveOutput(output: EngineDocument, fileName: string): Promise<string | null> {
     const path = await this.bridge.invoke<string | null>('save_dialog', { defaultName: fileName });
     if (typeof path !== 'string' || path === '') return null;

@@ -31,6 +31,9 @@ export const controlHelp: Readonly<Record<string, string>> = {
   'gutter': 'Extra space at the fold, between the two pages of a sheet.',
   'flip-backs': 'Turns every back face by 180° for printers that can only flip on the long edge.',
   'manual-duplex': 'For printers without two-sided printing: all fronts first, then the backs in reverse order.',
+  'duplex-test-btn':
+    'Prints one sheet on both sides to learn how your printer turns the paper. ' +
+    'If the arrow on the back points the other way than the one on the front, turn on Flip backs upside-down or choose the other flip edge.',
   'prepend-blank':
     'Puts an empty page in front of your first page: the booklet gets a blank cover, ' +
     'and pages that were on the left move to the right.',

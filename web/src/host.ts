@@ -46,6 +46,9 @@ export interface EngineHost {
   // Hands a copy of `output` named `fileName` to the system's print dialog; answers false where
   // there is no print dialog to hand it to.
   printOutput(output: EngineDocument, fileName: string): Promise<boolean>;
+  // The duplex test sheet for the booklet's option record, kept as an output: the caller's to
+  // release.
+  duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>>;
   // Adds an opened document to the desktop's recent documents.
   rememberRecent(path: string): void;
   setProgress(state: ProgressState): void;

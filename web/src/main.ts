@@ -4,6 +4,7 @@
 import { BrowserHost } from './browserHost';
 import { bridgeExists, invoke, listen, logLine } from './bridge';
 import { DesktopHost } from './desktopHost';
+import { DuplexTestDelivery } from './duplexTest';
 import { ui } from './elements';
 import { OutputDelivery } from './exportPrint';
 import { installHelp } from './help';
@@ -29,10 +30,11 @@ function showSheetMovedBy(delta: number): void {
   showSheet();
 }
 
-function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery): void {
+function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery, duplexTest: DuplexTestDelivery): void {
   ui.openButton.addEventListener('click', () => void pipeline.openWithDialog());
   ui.exportButton.addEventListener('click', () => void delivery.exportOutput());
   ui.printButton.addEventListener('click', () => void delivery.printOutput());
+  ui.duplexTestButton.addEventListener('click', () => void duplexTest.deliver());
   ui.prevSheet.addEventListener('click', () => showSheetMovedBy(-1));
   ui.nextSheet.addEventListener('click', () => showSheetMovedBy(1));
   ui.foldedButton.addEventListener('click', () => {
@@ -58,7 +60,7 @@ async function start(): Promise<void> {
   bindControls(scheduleRegeneration);
   refreshControls();
   installHelp();
-  wireButtons(pipeline, new OutputDelivery(host, pipeline));
+  wireButtons(pipeline, new OutputDelivery(host, pipeline), new DuplexTestDelivery(host));
   installShortcuts({ moveSheetBy: showSheetMovedBy, quit: () => host.quit() });
   wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: scheduleRegeneration });
   watchStageSize(pipeline);

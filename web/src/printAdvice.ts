@@ -14,10 +14,20 @@ export function duplexEdge(settings: Readonly<Pick<Settings, 'landscape' | 'flip
 
 const SENT = 'Sent to the system print dialog.';
 
+function twoSided(settings: Readonly<Pick<Settings, 'landscape' | 'flipBacks'>>): string {
+  return `two-sided, flip on ${duplexEdge(settings)} edge.`;
+}
+
 export function printedStatus(settings: Readonly<Settings>): string {
   if (settings.format !== 'booklet' && settings.format !== 'mini') return SENT;
   if (settings.manualDuplex) {
     return `${SENT} Print one-sided: the fronts come first; then turn the printed stack over, put it back in the tray and print the backs.`;
   }
-  return `${SENT} Choose two-sided, flip on ${duplexEdge(settings)} edge.`;
+  return `${SENT} Choose ${twoSided(settings)}`;
+}
+
+// What the status says once the duplex test sheet went to the print dialog, or else was
+// delivered as the file `fileName`.
+export function duplexTestStatus(settings: Readonly<Settings>, printed: boolean, fileName: string): string {
+  return printed ? `${SENT} Choose ${twoSided(settings)}` : `Print ${fileName} ${twoSided(settings)}`;
 }

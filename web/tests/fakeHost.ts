@@ -44,6 +44,10 @@ export class FakeHost implements EngineHost {
   readonly saved: string[] = [];
   readonly printed: string[] = [];
   failing: string | null = null;
+  // False for a host without a print dialog, which then saves what it was asked to print.
+  canPrint = true;
+  // The option records of the duplex test sheets made.
+  readonly testSheets: Record<string, unknown>[] = [];
   private outputs = 0;
 
   // Impositions and saves wait while these are shut.
@@ -88,8 +92,15 @@ export class FakeHost implements EngineHost {
   }
 
   async printOutput(output: EngineDocument, fileName: string): Promise<boolean> {
+    if (!this.canPrint) return false;
     this.printed.push(`${this.use(output, 'print').name} as ${fileName}`);
     return true;
+  }
+
+  async duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
+    if (this.failing === 'duplex-test') throw new Error('no such paper');
+    this.testSheets.push(options);
+    return this.keep(`duplex-test#${this.testSheets.length}`, 0);
   }
 
   rememberRecent(): void {}

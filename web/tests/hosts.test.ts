@@ -84,6 +84,18 @@ test('the desktop host saves and prints through its dialogs', async () => {
   ]);
 });
 
+test('the desktop host keeps the duplex test sheet under a handle', async () => {
+  const fake = fakeBridge({ duplex_test_sheet: () => ({ handle: 7, url: 'plicora://localhost/output/7.pdf', size: 300 }), release: () => null });
+  const sheet = await new DesktopHost(fake.bridge).duplexTestSheet({ paper: 'a4', flipBacks: true });
+  assert.deepEqual(sheet.value.previewSource(), { url: 'plicora://localhost/output/7.pdf', size: 300 });
+  sheet.release();
+  await settle();
+  assert.deepEqual(fake.calls, [
+    ['duplex_test_sheet', { options: { paper: 'a4', flipBacks: true } }],
+    ['release', { handle: 7 }],
+  ]);
+});
+
 test('the desktop host hands over the launch files, later starts and drops', async () => {
   const fake = fakeBridge({ launch_files: () => ['/a.pdf', '/b.pdf'] });
   const host = new DesktopHost(fake.bridge);

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { duplexEdge, printedStatus } from '../src/printAdvice';
+import { duplexEdge, duplexTestStatus, printedStatus } from '../src/printAdvice';
 import { defaultSettings } from '../src/settings';
 
 test('the duplex edge follows the sheet orientation and the flipped backs', () => {
@@ -33,4 +33,10 @@ test('after printing, the status says how to print each format', () => {
     [{ format: 'crop', landscape: true }, 'Sent to the system print dialog.'],
   ];
   for (const [changes, status] of cases) assert.equal(printedStatus({ ...defaultSettings(), ...changes }), status, JSON.stringify(changes));
+});
+
+test('after the duplex test sheet, the status says how to print it', () => {
+  const settings = { ...defaultSettings(), flipBacks: true };
+  assert.equal(duplexTestStatus(settings, true, 'duplex-test.pdf'), 'Sent to the system print dialog. Choose two-sided, flip on long edge.');
+  assert.equal(duplexTestStatus(settings, false, 'duplex-test.pdf'), 'Print duplex-test.pdf two-sided, flip on long edge.');
 });

@@ -178,6 +178,18 @@ enum class Duplex { kSimplex, kFlipShortEdge, kFlipLongEdge };
 Duplex bookletDuplex(const BookletOptions& options);
 
 // ---------------------------------------------------------------------------------------------
+// DUPLEX TEST SHEET
+
+// One sheet of the booklets' paper and orientation (sheetSize of paper and landscape) that shows
+// whether the printer turns the paper as the booklets need: on the front a large "FRONT", an
+// arrow pointing up and "This edge up"; on the back "BACK", the same arrow and what to change
+// when it is upside down. The back is laid out as a booklet's back face is (upside down with
+// flipBacks), so its arrow points the same way as the front's exactly when the printer turns the
+// sheet about the edge bookletDuplex names, which the catalog asks for (two-sided even with
+// manualDuplex). Takes paper, landscape and flipBacks; fails for an unknown paper.
+SharedBytes makeDuplexTestSheet(const BookletOptions& options);
+
+// ---------------------------------------------------------------------------------------------
 // MINI-BOOKLET (takes BookletOptions; ignores signaturePages and creepPt)
 
 struct MiniBookletPlanOptions {
@@ -268,6 +280,8 @@ SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& 
 // The same with the options given as JSON text, parsed by parseJsonOptions.
 SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,
                                   std::string_view optionsJson);
+// makeDuplexTestSheet with the parsed options of "booklet".
+SharedBytes makeDuplexTestSheetWithParsedOptions(const nlohmann::json& options);
 
 // ---------------------------------------------------------------------------------------------
 // FILE TO FILE

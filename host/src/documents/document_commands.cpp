@@ -69,11 +69,17 @@ KeptDocument requireDocument(const DocumentStore& store, std::int64_t handle) {
   return *document;
 }
 
-Json requireOptions(const Json& args) {
+Json requireOptions(const Json& args, const char* command) {
   if (!args.is_object() || !args.contains("options")) {
-    throw ArgumentError("impose", "options", "JSON value");
+    throw ArgumentError(command, "options", "JSON value");
   }
   return args["options"];
+}
+
+// An output kept under a new handle, answered as the page reads it.
+Json keepOutput(DocumentStore& store, const SharedBytes& output) {
+  std::int64_t kept = store.keep(output);
+  return Json{{"handle", kept}, {"url", outputUrl(kept)}, {"size", output->size()}};
 }
 
 void openDocument(const DocumentServices& services, const Json& args, Reply reply) {
@@ -90,15 +96,22 @@ void openDocument(const DocumentServices& services, const Json& args, Reply repl
 void impose(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "impose", "source");
   std::string layout = requireText(args, "impose", "layout");
-  Json options = requireOptions(args);
+  Json options = requireOptions(args, "impose");
   KeptDocument source = requireDocument(services.store, handle);
   DocumentStore& store = services.store;
   answerInBackground(services.workers, std::move(reply), [&store, source, layout, options] {
     std::unique_lock engine(*source.engineLock);
     SharedBytes output = imposeWithParsedOptions(layout, source.bytes, options);
     engine.unlock();
-    std::int64_t kept = store.keep(output);
-    return Json{{"handle", kept}, {"url", outputUrl(kept)}, {"size", output->size()}};
+    return keepOutput(store, output);
+  });
+}
+
+void duplexTestSheet(const DocumentServices& services, const Json& args, Reply reply) {
+  Json options = requireOptions(args, "duplex_test_sheet");
+  DocumentStore& store = services.store;
+  answerInBackground(services.workers, std::move(reply), [&store, options] {
+    return keepOutput(store, makeDuplexTestSheetWithParsedOptions(options));
   });
 }
 
@@ -132,6 +145,9 @@ void addDocumentCommands(CommandTable& commands, DocumentServices services) {
   });
   commands.add("impose", [services](const Json& args, Reply reply) {
     impose(services, args, std::move(reply));
+  });
+  commands.add("duplex_test_sheet", [services](const Json& args, Reply reply) {
+    duplexTestSheet(services, args, std::move(reply));
   });
   commands.add("release", [services](const Json& args, Reply reply) {
     services.store.release(requireInt(args, "release", "handle"));

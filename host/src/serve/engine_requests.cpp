@@ -1,5 +1,7 @@
 #include "serve/engine_requests.h"
 
+#include <nlohmann/json.hpp>
+
 #include <stdexcept>
 
 namespace plicora::host {
@@ -18,6 +20,10 @@ EngineAnswer runEngine(const std::string& path, const std::optional<std::string>
             textBytes(R"({"pages":)" + std::to_string(count.pages) + R"(,"mixedSizes":)" +
                       (count.mixedSizes ? "true" : "false") + "}")};
   }
+  if (path == "/api/duplex-test") {
+    return {200, "application/pdf",
+            makeDuplexTestSheetWithParsedOptions(parseJsonOptions(options.value_or("{}")))};
+  }
   if (!layout) {
     throw std::runtime_error("the request names no layout");
   }
@@ -27,7 +33,7 @@ EngineAnswer runEngine(const std::string& path, const std::optional<std::string>
 }  // namespace
 
 bool isEnginePath(const std::string& path) {
-  return path == "/api/count" || path == "/api/impose";
+  return path == "/api/count" || path == "/api/impose" || path == "/api/duplex-test";
 }
 
 EngineAnswer answerEngineRequest(const std::string& path, const std::optional<std::string>& layout,
