@@ -7,8 +7,10 @@
 #include <atomic>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <string>
 
+#include "serve/kept_documents.h"
 #include "serve/local_server.h"
 #include "serve/request_policy.h"
 #include "serve/serve_arguments.h"
@@ -100,6 +102,54 @@ TEST(RequestPolicyTest, AnswersOnlyItsOwnOriginWithinTheBodyLimit) {
         << c.host.value_or("(no host)") << " " << c.target << " "
         << c.origin.value_or("(no origin)") << " " << c.lengths.value_or("(no length)");
   }
+}
+
+// Each step keeps ("+a10": document a of 10 bytes), uses ("?a") or releases ("-a") a document.
+TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
+  EXPECT_EQ(KeptDocumentLimits().documents, 8u);
+  EXPECT_EQ(KeptDocumentLimits().bytes, 1ull << 30);
+  struct Case {
+    KeptDocumentLimits limits;
+    std::vector<std::string> steps;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {{3, 100}, {"+a10", "+b10", "+c10", "+d10"}, "bcd"},
+      {{3, 100}, {"+a10", "+b10", "+c10", "?a", "+d10"}, "acd"},
+      {{3, 100}, {"+a10", "+b10", "-a", "+c10", "+d10"}, "bcd"},
+      {{8, 25}, {"+a10", "+b10", "+c10"}, "bc"},
+      {{8, 25}, {"+a10", "+b10", "?a", "+c6"}, "ac"},
+      {{8, 25}, {"+a10", "+b30"}, "b"},
+      {{8, 25}, {"+a10", "+a20"}, "a"},
+  };
+  for (const Case& c : cases) {
+    KeptDocuments documents(c.limits);
+    std::map<std::string, std::size_t> sizes;
+    for (const std::string& step : c.steps) {
+      const std::string handle = step.substr(1, 1);
+      if (step[0] == '+') {
+        sizes[handle] = std::stoul(step.substr(2));
+        documents.keep(handle, shareBytes(Bytes(sizes[handle], 0)));
+      } else if (step[0] == '?') {
+        EXPECT_TRUE(documents.find(handle)) << step;
+      } else {
+        documents.release(handle);
+      }
+    }
+    std::string kept;
+    std::size_t bytes = 0;
+    for (const auto& [handle, size] : sizes) {
+      if (SharedBytes found = documents.find(handle)) {
+        EXPECT_EQ(found->size(), size) << handle;
+        kept += handle;
+        bytes += size;
+      }
+    }
+    EXPECT_EQ(kept, c.kept) << c.steps.back();
+    EXPECT_EQ(documents.count(), kept.size()) << c.steps.back();
+    EXPECT_EQ(documents.bytes(), bytes) << c.steps.back();
+  }
+  EXPECT_NE(KeptDocuments::newHandle(), KeptDocuments::newHandle());
 }
 
 struct Response {
@@ -270,6 +320,50 @@ TEST_F(LocalServerTest, CountsAndImposesAPostedPdf) {
   EXPECT_EQ(sheet.status, 200);
   EXPECT_TRUE(hasHeader(sheet, "Content-Type: application/pdf")) << sheet.head;
   EXPECT_EQ(countPages(testing::bytesOf(sheet.body)), 2);
+}
+
+// The handle of an opened document, from the server's answer.
+std::string handleIn(const Response& opened) {
+  const std::string start = R"({"handle":")";
+  const std::size_t end = opened.body.find('"', start.size());
+  return opened.body.starts_with(start) && end != std::string::npos
+             ? opened.body.substr(start.size(), end - start.size())
+             : "";
+}
+
+TEST_F(LocalServerTest, KeepsOpenedDocumentsUnderHandlesAndForgetsTheLeastRecentlyUsed) {
+  Response opened = post("/api/open", smallPdf(3));
+  EXPECT_EQ(opened.status, 200);
+  EXPECT_TRUE(hasHeader(opened, "Content-Type: application/json")) << opened.head;
+  const std::string first = handleIn(opened);
+  EXPECT_EQ(opened.body, R"({"handle":")" + first + R"(","pages":3,"mixedSizes":false})");
+  Response imposed = post("/api/impose?handle=" + first + "&layout=crop&options=%7B%7D", "");
+  EXPECT_EQ(imposed.status, 200) << imposed.body;
+  EXPECT_EQ(countPages(testing::bytesOf(imposed.body)), 3);
+
+  std::vector<std::string> later;
+  for (int pages = 1; pages <= 8; ++pages) {
+    later.push_back(handleIn(post("/api/open", smallPdf(pages))));
+  }
+  EXPECT_EQ(server_.documents()->count(), 8u);
+  const std::string gone = "/api/impose?layout=crop&handle=";
+  Response dropped = post(gone + first, "");
+  EXPECT_EQ(dropped.status, 410);
+  EXPECT_EQ(dropped.body, "the document is no longer kept");
+  EXPECT_EQ(countPages(testing::bytesOf(post(gone + later.front(), "").body)), 1);
+
+  EXPECT_EQ(post("/api/release?handle=" + later.front(), "").status, 204);
+  EXPECT_EQ(post(gone + later.front(), "").status, 410);
+  EXPECT_EQ(post("/api/release?handle=" + later.front(), "").status, 204);
+  EXPECT_EQ(server_.documents()->count(), 7u);
+  EXPECT_EQ(post("/api/open", "not a pdf").status, 422);
+  EXPECT_EQ(server_.documents()->count(), 7u);
+
+  EXPECT_EQ(get("/api/open", ownHost()).status, 405);
+  Response foreign = send("POST " + gone + later.back() + " HTTP/1.1\r\nHost: " + ownHost() +
+                          "\r\nOrigin: http://attacker.example\r\nConnection: close\r\n"
+                          "Content-Length: 0\r\n\r\n");
+  EXPECT_EQ(foreign.status, 403);
 }
 
 TEST_F(LocalServerTest, EngineFailuresAnswer422WithTheMessage) {

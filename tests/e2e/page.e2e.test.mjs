@@ -348,7 +348,7 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     });
 
   const slowWork = [
-    { name: 'opening', requests: '**/api/count', focused: 'open-btn', start: (page) => openMadePdf(page, 'large.pdf', 8), text: 'Opening large.pdf…', status: '8 pages → 4 sheet faces' },
+    { name: 'opening', requests: '**/api/open', focused: 'open-btn', start: (page) => openMadePdf(page, 'large.pdf', 8), text: 'Opening large.pdf…', status: '8 pages → 4 sheet faces' },
     { name: 'imposing', requests: '**/api/impose**', focused: 'paper', start: (page) => choose(page, 'paper', 'a4'), text: 'Imposing…', status: '6 pages → 4 sheet faces' },
   ];
   for (const { name, requests, focused, start, text, status } of slowWork) {
@@ -381,6 +381,32 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
       await page.close();
     });
   }
+
+  test('sends the document again, silently, when the server has dropped it', async () => {
+    const page = await openPage();
+    const opened = page.waitForResponse('**/api/open');
+    await openStory(page);
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    const { handle } = await (await opened).json();
+    const released = await page.evaluate((handle) => fetch(`/api/release?handle=${handle}`, { method: 'POST' }).then((answer) => answer.status), handle);
+    assert.equal(released, 204);
+
+    const answers = [];
+    page.on('response', (answer) => {
+      const address = new URL(answer.url());
+      if (address.pathname.startsWith('/api/')) answers.push([address.pathname, address.searchParams.has('handle'), answer.status()]);
+    });
+    await page.evaluate(() => document.getElementById('status-info').replaceChildren());
+    await choose(page, 'paper', 'a4');
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    assert.deepEqual(answers, [
+      ['/api/impose', true, 410],
+      ['/api/open', false, 200],
+      ['/api/impose', true, 200],
+    ]);
+    assert.deepEqual((await saveAndRead(page)).sheet, [842, 595]);
+    await page.close();
+  });
 
   test('exports what the settings on screen make, even when clicked before the regeneration', async () => {
     const page = await openPage();

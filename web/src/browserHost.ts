@@ -1,5 +1,6 @@
-// The local server of `plicora --serve` as the page's host: the page keeps the bytes of the
-// document and its outputs, the server counts and imposes them, Export is a download, and files
+// The local server of `plicora --serve` as the page's host: the server keeps an opened document
+// under a handle and imposes it by that handle, the page keeps the outputs' bytes (and the
+// document's, to send again should the server have dropped it), Export is a download, and files
 // come from the file chooser or a drop on the window. There is no printing, no recent-documents
 // list of the desktop and no update.
 import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost } from './host';
@@ -34,21 +35,75 @@ function leased(document: BytesDocument): Lease<EngineDocument> {
   return Lease.of<EngineDocument>(document, () => undefined);
 }
 
-// One request to the server; a failure carries the server's message.
-async function post(command: string, query: string, body: Uint8Array<ArrayBuffer>): Promise<Response> {
-  const response = await fetch(`/api/${command}${query}`, { method: 'POST', body, headers: { 'Content-Type': 'application/pdf' } });
+// The server's answer for a handle it no longer keeps.
+const DOCUMENT_GONE = 410;
+
+// An opened document, which the server keeps under `handle`.
+class KeptDocument extends BytesDocument {
+  constructor(
+    bytes: Uint8Array<ArrayBuffer>,
+    public handle: string,
+    pages: number,
+    mixedSizes: boolean,
+  ) {
+    super(bytes, pages, mixedSizes);
+  }
+}
+
+function send(command: string, query: string, body?: Uint8Array<ArrayBuffer>): Promise<Response> {
+  return fetch(`/api/${command}${query}`, { method: 'POST', body, headers: { 'Content-Type': 'application/pdf' } });
+}
+
+// A failure carries the server's message.
+async function checked(command: string, response: Response): Promise<Response> {
   if (!response.ok) throw new HostCommandError(command, (await response.text()) || `${response.status} ${response.statusText}`);
   return response;
 }
 
-async function count(bytes: Uint8Array<ArrayBuffer>): Promise<Lease<EngineDocument>> {
-  const { pages, mixedSizes } = (await (await post('count', '', bytes)).json()) as { pages: number; mixedSizes: boolean };
-  return leased(new BytesDocument(bytes, pages, mixedSizes));
+// One request to the server.
+async function post(command: string, query: string, body?: Uint8Array<ArrayBuffer>): Promise<Response> {
+  return checked(command, await send(command, query, body));
+}
+
+interface Opened {
+  handle: string;
+  pages: number;
+  mixedSizes: boolean;
+}
+
+async function keep(bytes: Uint8Array<ArrayBuffer>): Promise<Opened> {
+  return (await (await post('open', '', bytes)).json()) as Opened;
+}
+
+// The server drops the document once the page is done with it; should that request fail, the
+// document is dropped in its turn as newer ones arrive.
+function release(document: KeptDocument): void {
+  const query = `?${new URLSearchParams({ handle: document.handle })}`;
+  fetch(`/api/release${query}`, { method: 'POST', keepalive: true }).catch(() => undefined);
+}
+
+async function open(bytes: Uint8Array<ArrayBuffer>): Promise<Lease<EngineDocument>> {
+  const { handle, pages, mixedSizes } = await keep(bytes);
+  const document = new KeptDocument(bytes, handle, pages, mixedSizes);
+  return Lease.of<EngineDocument>(document, () => release(document));
+}
+
+// A request on `source`: an opened document goes by its handle, and is sent again, once and
+// silently, when the server has dropped it; an output goes as its bytes.
+async function postOn(source: EngineDocument, command: string, parameters: Record<string, string>): Promise<Response> {
+  if (!(source instanceof KeptDocument)) return post(command, `?${new URLSearchParams(parameters)}`, bytesOf(source));
+  const byHandle = () => send(command, `?${new URLSearchParams({ handle: source.handle, ...parameters })}`);
+  let response = await byHandle();
+  if (response.status === DOCUMENT_GONE) {
+    source.handle = (await keep(source.bytes)).handle;
+    response = await byHandle();
+  }
+  return checked(command, response);
 }
 
 // A file the user picked or dropped.
 export function documentFromFile(file: File): DocumentChoice {
-  return { name: file.name, path: null, load: async () => count(new Uint8Array(await file.arrayBuffer())) };
+  return { name: file.name, path: null, load: async () => open(new Uint8Array(await file.arrayBuffer())) };
 }
 
 function download(bytes: Uint8Array<ArrayBuffer>, name: string): void {
@@ -86,8 +141,8 @@ export class BrowserHost implements EngineHost {
   }
 
   async impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
-    const query = `?${new URLSearchParams({ layout: step.layout, options: JSON.stringify(step.options) })}`;
-    const bytes = new Uint8Array(await (await post('impose', query, bytesOf(source))).arrayBuffer());
+    const parameters = { layout: step.layout, options: JSON.stringify(step.options) };
+    const bytes = new Uint8Array(await (await postOn(source, 'impose', parameters)).arrayBuffer());
     return leased(new BytesDocument(bytes, 0));
   }
 

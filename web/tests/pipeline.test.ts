@@ -19,16 +19,35 @@ test('status texts name pages and sheet faces', () => {
   assert.equal(openedDocumentText('report.pdf', new NamedDocument('report', 12, true)), 'report.pdf — 12 pages (mixed page sizes)');
 });
 
-// The local server as a stub: counts every document as 3 pages, imposes by naming the layout.
+// The local server as a stub: keeps every opened document as 3 pages under the handles h1, h2, …
+// except those that `drop` names (before or after they are given), and imposes by naming the
+// layout.
 function stubServer(answer: (layout: string | null, body: string) => Response) {
   const requests: { url: string; body: string }[] = [];
-  globalThis.fetch = (async (url: string, init: { body: Uint8Array }) => {
+  const kept = new Map<string, string>();
+  const dropped = new Set<string>();
+  let opened = 0;
+  globalThis.fetch = (async (url: string, init: { body?: Uint8Array }) => {
     const body = new TextDecoder().decode(init.body);
     requests.push({ url, body });
-    if (url === '/api/count') return Response.json({ pages: 3 });
-    return answer(new URL(url, 'http://page/').searchParams.get('layout'), body);
+    const query = new URL(url, 'http://page/').searchParams;
+    const handle = query.get('handle');
+    if (url === '/api/open') {
+      kept.set(`h${++opened}`, body);
+      return Response.json({ handle: `h${opened}`, pages: 3 });
+    }
+    if (url.startsWith('/api/release')) return new Response(null, { status: 204 });
+    if (handle === null) return answer(query.get('layout'), body);
+    const source = dropped.has(handle) ? undefined : kept.get(handle);
+    return source === undefined ? new Response('the document is no longer kept', { status: 410 }) : answer(query.get('layout'), source);
   }) as unknown as typeof fetch;
-  return requests;
+  return { requests, drop: (handle: string) => void dropped.add(handle) };
+}
+
+// A request as [path, handle, layout, body].
+function described({ url, body }: { url: string; body: string }) {
+  const address = new URL(url, 'http://page/');
+  return [address.pathname, address.searchParams.get('handle'), address.searchParams.get('layout'), body];
 }
 
 async function browserSource() {
@@ -36,7 +55,7 @@ async function browserSource() {
 }
 
 test('numbering before a booklet imposes the numbered copy', async () => {
-  const requests = stubServer((layout, body) => new Response(`${layout}(${body})`, { status: 200 }));
+  const { requests } = stubServer((layout, body) => new Response(`${layout}(${body})`, { status: 200 }));
   const host = new BrowserHost();
   replaceSettings({ ...defaultSettings(), format: 'mini', chainNumbers: true, pnFormat: '' });
 
@@ -44,18 +63,42 @@ test('numbering before a booklet imposes the numbered copy', async () => {
 
   const preview = output.value.previewSource();
   assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'mini(numbers(source))');
-  const steps = requests.slice(1).map(({ url, body }) => {
-    const query = new URL(url, 'http://page/').searchParams;
-    return [new URL(url, 'http://page/').pathname, query.get('layout'), JSON.parse(query.get('options') ?? ''), body];
-  });
-  assert.deepEqual(steps.map(([path, layout, , body]) => [path, layout, body]), [
-    ['/api/impose', 'numbers', 'source'],
-    ['/api/impose', 'mini', 'numbers(source)'],
+  assert.deepEqual(requests.map(described), [
+    ['/api/open', null, null, 'source'],
+    ['/api/impose', 'h1', 'numbers', ''],
+    ['/api/impose', null, 'mini', 'numbers(source)'],
   ]);
-  assert.equal(steps[0][2].format, '{n}');
-  assert.equal(steps[1][2].signaturePages, 0);
+  const options = requests.slice(1).map(({ url }) => JSON.parse(new URL(url, 'http://page/').searchParams.get('options') ?? ''));
+  assert.equal(options[0].format, '{n}');
+  assert.equal(options[1].signaturePages, 0);
   replaceSettings(defaultSettings());
   assert.equal(currentSettings().format, 'booklet');
+});
+
+test('a document the server has dropped is sent again once, silently, and released under its new handle', async () => {
+  const server = stubServer((layout, body) => new Response(`${layout}(${body})`, { status: 200 }));
+  const host = new BrowserHost();
+  const source = await documentFromFile(new File(['source'], 'story.pdf')).load();
+  server.drop('h1');
+  const output = await host.impose(source.value, { layout: 'nup', options: {} });
+  const preview = output.value.previewSource();
+  assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'nup(source)');
+  server.drop('h2');
+  server.drop('h3');
+  const failed = await host.impose(source.value, { layout: 'nup', options: {} }).catch((error: unknown) => error);
+  source.release();
+  assert.deepEqual(server.requests.map(described), [
+    ['/api/open', null, null, 'source'],
+    ['/api/impose', 'h1', 'nup', ''],
+    ['/api/open', null, null, 'source'],
+    ['/api/impose', 'h2', 'nup', ''],
+    ['/api/impose', 'h2', 'nup', ''],
+    ['/api/open', null, null, 'source'],
+    ['/api/impose', 'h3', 'nup', ''],
+    ['/api/release', 'h3', null, ''],
+  ]);
+  assert.ok(failed instanceof HostCommandError);
+  assert.deepEqual([failed.command, failed.message], ['impose', 'the document is no longer kept']);
 });
 
 test('an engine failure is a HostCommandError carrying the server message', async () => {

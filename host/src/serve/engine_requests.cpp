@@ -12,35 +12,38 @@ SharedBytes textBytes(const std::string& text) {
   return shareBytes(Bytes(text.begin(), text.end()));
 }
 
-EngineAnswer runEngine(const std::string& path, const std::optional<std::string>& layout,
-                       const std::optional<std::string>& options, const SharedBytes& body) {
-  if (path == "/api/count") {
-    PageCount count = countPagesAndSizes(body);
+std::string handleMember(const EngineRequest& request) {
+  return request.path == "/api/open" ? R"("handle":")" + request.handle + R"(",)" : "";
+}
+
+EngineAnswer runEngine(const EngineRequest& request) {
+  if (request.path == "/api/count" || request.path == "/api/open") {
+    PageCount count = countPagesAndSizes(request.source);
     return {200, "application/json",
-            textBytes(R"({"pages":)" + std::to_string(count.pages) + R"(,"mixedSizes":)" +
-                      (count.mixedSizes ? "true" : "false") + "}")};
+            textBytes("{" + handleMember(request) + R"("pages":)" + std::to_string(count.pages) +
+                      R"(,"mixedSizes":)" + (count.mixedSizes ? "true" : "false") + "}")};
   }
-  if (path == "/api/duplex-test") {
+  const std::string options = request.options.value_or("{}");
+  if (request.path == "/api/duplex-test") {
     return {200, "application/pdf",
-            makeDuplexTestSheetWithParsedOptions(parseJsonOptions(options.value_or("{}")))};
+            makeDuplexTestSheetWithParsedOptions(parseJsonOptions(options))};
   }
-  if (!layout) {
+  if (!request.layout) {
     throw std::runtime_error("the request names no layout");
   }
-  return {200, "application/pdf", imposeWithJsonOptions(*layout, body, options.value_or("{}"))};
+  return {200, "application/pdf", imposeWithJsonOptions(*request.layout, request.source, options)};
 }
 
 }  // namespace
 
 bool isEnginePath(const std::string& path) {
-  return path == "/api/count" || path == "/api/impose" || path == "/api/duplex-test";
+  return path == "/api/count" || path == "/api/open" || path == "/api/impose" ||
+         path == "/api/duplex-test" || path == "/api/release";
 }
 
-EngineAnswer answerEngineRequest(const std::string& path, const std::optional<std::string>& layout,
-                                 const std::optional<std::string>& options,
-                                 const SharedBytes& body) {
+EngineAnswer answerEngineRequest(const EngineRequest& request) {
   try {
-    return runEngine(path, layout, options, body);
+    return runEngine(request);
   } catch (const std::exception& error) {
     return {422, "text/plain; charset=utf-8", textBytes(error.what())};
   }

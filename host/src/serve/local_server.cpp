@@ -173,19 +173,18 @@ std::optional<std::string> queryValue(GHashTable* query, const char* name) {
   return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
-// The message waits, paused, while a worker thread runs the engine.
-void answerInBackground(WorkerPool& workers, SoupServerMessage* message, const std::string& path,
-                        GHashTable* query) {
-  SharedBytes body =
-      static_cast<ReceivedBody*>(g_object_get_data(G_OBJECT(message), kBodyKey))->share();
-  auto layout = queryValue(query, "layout");
-  auto options = queryValue(query, "options");
+// The message waits, paused, while a worker thread runs the engine. The source of an opened
+// document is kept once the engine has counted it; until then its body holds its slot.
+void runEngine(LocalServer& server, SoupServerMessage* message, EngineRequest request,
+               BodyAdmission::Slot slot) {
   SharedMessage waiting(SOUP_SERVER_MESSAGE(g_object_ref(message)), g_object_unref);
   soup_server_message_pause(message);
   runInBackground<EngineAnswer>(
-      workers,
-      [path, layout, options, body] { return answerEngineRequest(path, layout, options, body); },
-      [waiting](WorkResult<EngineAnswer> result) {
+      server.workers(), [request] { return answerEngineRequest(request); },
+      [waiting, documents = server.documents(), request, slot](WorkResult<EngineAnswer> result) {
+        if (result.value && result.value->status == 200 && request.path == "/api/open") {
+          documents->keep(request.handle, request.source);
+        }
         if (result.value) {
           g_autoptr(GBytes) answer = bytesSharing(result.value->body);
           respond(waiting.get(), result.value->status, result.value->contentType, answer);
@@ -196,12 +195,40 @@ void answerInBackground(WorkerPool& workers, SoupServerMessage* message, const s
       });
 }
 
+// A request that names a handle works on the document kept under it and reads no body.
+void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std::string& path,
+                      GHashTable* query) {
+  auto* body = static_cast<ReceivedBody*>(g_object_get_data(G_OBJECT(message), kBodyKey));
+  const auto handle = queryValue(query, "handle");
+  if (path == "/api/release") {
+    server.documents()->release(handle.value_or(""));
+    soup_server_message_set_status(message, 204, nullptr);
+    return;
+  }
+  EngineRequest request{path, queryValue(query, "layout"), queryValue(query, "options"), {}, {}};
+  BodyAdmission::Slot slot;
+  if (path == "/api/open") {
+    request.handle = KeptDocuments::newHandle();
+    request.source = shareBytes(std::move(body->bytes));
+    slot = std::move(body->slot);
+  } else if (handle) {
+    request.source = server.documents()->find(*handle);
+    if (!request.source) {
+      respondText(message, 410, "the document is no longer kept");
+      return;
+    }
+  } else {
+    request.source = body->share();
+  }
+  runEngine(server, message, std::move(request), std::move(slot));
+}
+
 void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query,
-                   gpointer workers) {
+                   gpointer server) {
   std::string method = soup_server_message_get_method(message);
   if (isEnginePath(path)) {
     if (method == "POST") {
-      answerInBackground(*static_cast<WorkerPool*>(workers), message, path, query);
+      answerApiRequest(*static_cast<LocalServer*>(server), message, path, query);
     } else {
       refuseMethod(message, "POST");
     }
@@ -217,7 +244,9 @@ void answerRequest(SoupServer*, SoupServerMessage* message, const char* path, GH
 LocalServer::LocalServer(int port, WorkerPool& workers, ServeLimits limits)
     : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "server-header", "Plicora", nullptr))),
       lifetime_(server_.get(), limits.idleTimeout),
-      bodies_(BodyAdmission::create(limits.bodiesAtOnce)) {
+      bodies_(BodyAdmission::create(limits.bodiesAtOnce)),
+      documents_(std::make_shared<KeptDocuments>(limits.kept)),
+      workers_(workers) {
   g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   g_autoptr(GSocketAddress) address =
       g_inet_socket_address_new(loopback, static_cast<guint16>(port));
@@ -231,7 +260,7 @@ LocalServer::LocalServer(int port, WorkerPool& workers, ServeLimits limits)
   port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   soup_server_add_early_handler(server_.get(), nullptr, checkRequest, this, nullptr);
-  soup_server_add_handler(server_.get(), nullptr, answerRequest, &workers, nullptr);
+  soup_server_add_handler(server_.get(), nullptr, answerRequest, this, nullptr);
 }
 
 LocalServer::~LocalServer() {

@@ -1,0 +1,46 @@
+#include "serve/kept_documents.h"
+
+#include <glib.h>
+
+#include <utility>
+
+namespace plicora::host {
+
+std::string KeptDocuments::newHandle() {
+  g_autofree char* handle = g_uuid_string_random();
+  return handle;
+}
+
+void KeptDocuments::keep(const std::string& handle, SharedBytes source) {
+  release(handle);
+  bytes_ += source->size();
+  entries_.push_front({handle, std::move(source)});
+  byHandle_[handle] = entries_.begin();
+  while (entries_.size() > 1 && (entries_.size() > limits_.documents || bytes_ > limits_.bytes)) {
+    drop(std::prev(entries_.end()));
+  }
+}
+
+SharedBytes KeptDocuments::find(const std::string& handle) {
+  auto found = byHandle_.find(handle);
+  if (found == byHandle_.end()) {
+    return nullptr;
+  }
+  entries_.splice(entries_.begin(), entries_, found->second);
+  return found->second->source;
+}
+
+void KeptDocuments::release(const std::string& handle) {
+  auto found = byHandle_.find(handle);
+  if (found != byHandle_.end()) {
+    drop(found->second);
+  }
+}
+
+void KeptDocuments::drop(Entries::iterator entry) {
+  bytes_ -= entry->source->size();
+  byHandle_.erase(entry->handle);
+  entries_.erase(entry);
+}
+
+}  // namespace plicora::host

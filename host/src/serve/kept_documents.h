@@ -1,0 +1,56 @@
+// The documents that pages opened on the local server, kept under handles so that a change of
+// settings sends a handle instead of the whole document again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+#include "plicora/engine.h"
+
+namespace plicora::host {
+
+// How much the server keeps at most.
+struct KeptDocumentLimits {
+  std::size_t documents = 8;
+  std::uint64_t bytes = 1ull << 30;
+};
+
+// Opened documents under handles, the least recently used dropped first once there are more, or
+// more bytes, than the limits allow; the newest document is always kept. A document being imposed
+// stays alive in its run after it is dropped here. Used on the main thread.
+class KeptDocuments {
+ public:
+  explicit KeptDocuments(KeptDocumentLimits limits = {}) : limits_(limits) {}
+
+  // A new handle, not given before.
+  static std::string newHandle();
+  // Keeps `source` under `handle`, dropping the least recently used beyond the limits.
+  void keep(const std::string& handle, SharedBytes source);
+  // The document under `handle`, now the most recently used; null once it is dropped or released.
+  SharedBytes find(const std::string& handle);
+  // Drops the document under `handle`, if it is still kept.
+  void release(const std::string& handle);
+
+  std::size_t count() const { return entries_.size(); }
+  std::uint64_t bytes() const { return bytes_; }
+
+ private:
+  struct Entry {
+    std::string handle;
+    SharedBytes source;
+  };
+  using Entries = std::list<Entry>;
+
+  void drop(Entries::iterator entry);
+
+  KeptDocumentLimits limits_;
+  // The most recently used first.
+  Entries entries_;
+  std::unordered_map<std::string, Entries::iterator> byHandle_;
+  std::uint64_t bytes_ = 0;
+};
+
+}  // namespace plicora::host
