@@ -1,6 +1,6 @@
 // How long the page takes, after a setting changes, to show the new sheet: measured in headless
-// Chromium against `plicora --serve`, split into the page's engine request (upload and engine),
-// the answer's transfer, and drawing the sheet.
+// Chromium against `plicora --serve`, split into the page's engine request (the engine on the
+// document that the server keeps), the answer's transfer, and drawing the sheet.
 //
 //   node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]
 //
