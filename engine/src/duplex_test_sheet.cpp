@@ -2,6 +2,8 @@
 // printing it two-sided shows whether the printer turns the paper as the booklets need.
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "geometry.h"
