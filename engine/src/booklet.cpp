@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "geometry.h"
-#include "layout_frame.h"
+#include "layouts.h"
 #include "print_preferences.h"
 
 namespace plicora {
@@ -144,7 +144,11 @@ Size bookletSheet(const BookletOptions& options) {
 
 void drawSheetFace(OutputDocument& output, Size sheet, bool rotate180,
                    const BookletOptions& options, const std::function<void(OutputPage&)>& pages) {
-  OutputPage& page = output.addPage(sheet);
+  OutputPage* face = output.nextSheet(sheet);
+  if (face == nullptr) {
+    return;
+  }
+  OutputPage& page = *face;
   bool opened = beginSheetTransform(page, sheet, rotate180, options.mirror);
   pages(page);
   if (options.cropMarks) {
@@ -163,7 +167,12 @@ Duplex bookletDuplex(const BookletOptions& options) {
 }
 
 SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options) {
-  return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
+  LayoutRun run(source);
+  return imposeBooklet(run, options);
+}
+
+SharedBytes imposeBooklet(LayoutRun& run, const BookletOptions& options) {
+  return run.draw([&](SourceDocument& document, OutputDocument& output) {
     Size sheet = bookletSheet(options);
     setPrintPreferences(output.pdf(), bookletDuplex(options));
     std::vector<EmbeddedSourcePage> pages = embedSourcePages(output, document, options.sourceBox);

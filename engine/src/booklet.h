@@ -44,8 +44,9 @@ std::vector<Face> inOutputOrder(const std::vector<Face>& fronts, const std::vect
 // The sheet of the options' paper, wide unless landscape is set.
 Size bookletSheet(const BookletOptions& options);
 
-// Adds one face of a sheet: its pages drawn through the face's transform (a half turn and/or
-// the mirror of the options), then the crop marks when asked for.
+// Adds one face of a sheet, unless the output holds another sheet alone: its pages drawn through
+// the face's transform (a half turn and/or the mirror of the options), then the crop marks when
+// asked for.
 void drawSheetFace(OutputDocument& output, Size sheet, bool rotate180,
                    const BookletOptions& options, const std::function<void(OutputPage&)>& pages);
 

@@ -4,29 +4,37 @@
 
 #include "embedding.h"
 #include "geometry.h"
-#include "layout_frame.h"
+#include "layouts.h"
 #include "numbering_text.h"
 
 namespace plicora {
 
 SharedBytes cropMargins(const SharedBytes& source, double marginPt) {
+  LayoutRun run(source);
+  return cropMargins(run, marginPt);
+}
+
+SharedBytes cropMargins(LayoutRun& run, double marginPt) {
   // Nothing to cut: the input is not even read.
   if (!(marginPt > 0)) {
-    return source;
+    return run.unchanged();
   }
   if (std::isinf(marginPt)) {
     throw EngineError("cropMargins: the margin must be a finite number of points (got " +
                       shortestNumberText(marginPt) + ").");
   }
   requireWritableOption("marginPt", marginPt);
-  return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
+  return run.draw([&](SourceDocument& document, OutputDocument& output) {
     // Cropping always works on the MediaBox, as a viewer shows the page.
     for (const EmbeddedSourcePage& entry : embedSourcePages(output, document, "media")) {
       const Size shown = displayedSize(entry.info);
       // Never smaller than 1 point either way.
-      OutputPage& page = output.addPage(
+      OutputPage* page = output.nextSheet(
           {std::max(1.0, shown.width - 2 * marginPt), std::max(1.0, shown.height - 2 * marginPt)});
-      drawPlaced(page, &entry, {-marginPt, -marginPt, shown.width, shown.height}, "noScale");
+      if (page == nullptr) {
+        continue;
+      }
+      drawPlaced(*page, &entry, {-marginPt, -marginPt, shown.width, shown.height}, "noScale");
     }
   });
 }

@@ -118,24 +118,43 @@ QPDFObjectHandle embedPage(OutputDocument& output, const SourcePage& page, const
 
 }  // namespace
 
+// Embeds the pages of one source into one output, sharing the joiner of compressed blocks.
+class PageEmbedder {
+ public:
+  PageEmbedder(OutputDocument& output, SourceDocument& source) : output_(output), source_(source) {}
+
+  std::optional<QPDFObjectHandle> embed(std::size_t index, const PageInfo& info) {
+    // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
+    // pages are still imposed.
+    try {
+      return embedPage(output_, source_.pages()[index], info, join_);
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+
+ private:
+  OutputDocument& output_;
+  SourceDocument& source_;
+  FlateJoin join_;
+};
+
+const std::optional<QPDFObjectHandle>& EmbeddedSourcePage::form() const {
+  if (!made) {
+    made = embedder->embed(index, info);
+  }
+  return *made;
+}
+
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox) {
   if (&output.pdf() != &source.pdf()) {
     throw std::logic_error("source pages are embedded into an output built inside the source");
   }
+  auto embedder = std::make_shared<PageEmbedder>(output, source);
   std::vector<EmbeddedSourcePage> entries;
-  FlateJoin join;
   for (const SourcePage& page : source.pages()) {
-    entries.push_back({std::nullopt, readPageInfo(page, sourceBox)});
-  }
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
-    // pages are still imposed.
-    try {
-      entries[i].embedded = embedPage(output, source.pages()[i], entries[i].info, join);
-    } catch (const std::exception&) {
-      entries[i].embedded = std::nullopt;
-    }
+    entries.push_back({readPageInfo(page, sourceBox), embedder, entries.size(), std::nullopt});
   }
   return entries;
 }

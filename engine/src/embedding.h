@@ -3,6 +3,7 @@
 
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,18 +14,25 @@
 
 namespace plicora {
 
+class PageEmbedder;
+
 struct EmbeddedSourcePage {
-  // The form XObject made from the page; none when the page could not be embedded, so that its
-  // place on every sheet stays blank.
-  std::optional<QPDFObjectHandle> embedded;
+  // The form XObject made from the page when it is first drawn, so that a run that draws some
+  // sheets only reads the pages they show; none when the page cannot be embedded, so that its
+  // place on every sheet stays blank. A page whose resources cannot be read, that has no content
+  // stream, whose content cannot be decoded, or whose chosen box has no width or no height has
+  // no form.
+  const std::optional<QPDFObjectHandle>& form() const;
+
   PageInfo info;
+  std::shared_ptr<PageEmbedder> embedder;
+  std::size_t index = 0;
+  mutable std::optional<std::optional<QPDFObjectHandle>> made;
 };
 
 // One entry per source page, in page order, into an output built inside the source
-// (OutputDocument(source)). Every page's info is read first (a bad source box name or an
-// unreadable box fails the whole call); then each page is embedded. A page whose resources
-// cannot be read, that has no content stream, whose content cannot be decoded, or whose chosen
-// box has no width or no height is left without a form.
+// (OutputDocument(source)). Every page's info is read at once (a bad source box name or an
+// unreadable box fails the whole call); each page is embedded once, when first drawn.
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox = "media");
 

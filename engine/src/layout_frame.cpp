@@ -1,24 +1,86 @@
 #include "layout_frame.h"
 
-#include "file_to_file.h"
+#include <utility>
+
+#include "file_source.h"
 #include "print_preferences.h"
 
 namespace plicora {
+namespace {
 
-SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw) {
-  SourceDocument document(source);
-  if (document.pages().empty()) {
-    return source;
+// Empties the objects that one run adds to a kept document (its output's pages, forms, catalog
+// and Info, all numbered after the document's own), so that a document imposed again and again
+// does not grow.
+class RunObjects {
+ public:
+  explicit RunObjects(QPDF& pdf) : pdf_(pdf), before_(pdf.getObjectCount()) {}
+  ~RunObjects() {
+    // Only memory is at stake: a failure leaves the objects in place.
+    try {
+      const std::size_t after = pdf_.getObjectCount();
+      for (std::size_t id = before_ + 1; id <= after; ++id) {
+        pdf_.replaceObject(static_cast<int>(id), 0, QPDFObjectHandle::newNull());
+      }
+    } catch (const std::exception&) {
+    }
   }
-  OutputDocument output(document);
+  RunObjects(const RunObjects&) = delete;
+  RunObjects& operator=(const RunObjects&) = delete;
+
+ private:
+  QPDF& pdf_;
+  std::size_t before_;
+};
+
+}  // namespace
+
+LayoutRun::LayoutRun(SharedBytes source) : unchanged_(std::move(source)) {}
+
+LayoutRun::LayoutRun(int sourceFile, const OutputSink& output)
+    : unchanged_(shareBytes({})), sourceFile_(sourceFile), sink_(&output) {}
+
+LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet)
+    : unchanged_(std::move(bytes)), kept_(&kept), onlySheet_(onlySheet) {}
+
+SourceDocument& LayoutRun::source() {
+  if (kept_ != nullptr) {
+    return *kept_;
+  }
+  if (!loaded_) {
+    if (sink_ != nullptr) {
+      loaded_.emplace(std::make_shared<FileSource>(sourceFile_, "source PDF"));
+    } else {
+      loaded_.emplace(unchanged_);
+    }
+  }
+  return *loaded_;
+}
+
+void LayoutRun::requireReadableSource() {
+  source();
+}
+
+SharedBytes LayoutRun::draw(const DrawLayout& layout) {
+  SourceDocument& document = source();
+  if (document.pages().empty()) {
+    return unchanged_;
+  }
+  // The document is emptied of what its pages do not show before the run's first object.
+  document.keepOnlyWhatPagesShow();
+  std::optional<RunObjects> runObjects;
+  if (kept_ != nullptr) {
+    runObjects.emplace(document.pdf());
+  }
+  OutputDocument output(document, onlySheet_);
   setPrintPreferences(output.pdf(), Duplex::kSimplex);
-  draw(document, output);
-  if (const FileToFile* files = FileToFile::standingInFor(source)) {
-    output.write(files->output());
+  layout(document, output);
+  sheetsMade_ = output.sheetsMade();
+  if (sink_ != nullptr) {
+    output.write(*sink_);
     // The output is with the sink: no bytes.
     return nullptr;
   }
-  return output.save(source->size());
+  return output.save(onlySheet_ ? 0 : unchanged_->size());
 }
 
 }  // namespace plicora

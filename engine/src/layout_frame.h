@@ -1,7 +1,9 @@
-// The frame every layout runs in.
+// The frame every layout runs in: where its source comes from, where its output goes and which
+// of its sheets it makes, given to the layout as one explicit run.
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "output_document.h"
 #include "plicora/engine.h"
@@ -11,11 +13,41 @@ namespace plicora {
 
 using DrawLayout = std::function<void(SourceDocument& source, OutputDocument& output)>;
 
-// Loads the source; a source without pages is returned as the very same buffer. Otherwise the
-// layout draws into a new output document, whose saved bytes are returned; in a file-to-file
-// imposition, whose source the bytes stand in for, it is written to the imposition's sink and
-// null is returned. The output asks print dialogs for one-sided printing at actual size; a layout
-// that prints two-sided says so while it draws.
-SharedBytes runLayout(const SharedBytes& source, const DrawLayout& draw);
+class LayoutRun {
+ public:
+  // From bytes into new bytes.
+  explicit LayoutRun(SharedBytes source);
+  // From an open file (a regular file, read where needed and never whole) to the sink; the
+  // descriptor and the sink must outlive the run.
+  LayoutRun(int sourceFile, const OutputSink& output);
+  // From a document loaded earlier (from `bytes`) into new bytes: every sheet, or sheet
+  // `onlySheet` (1-based) alone. The document may be imposed again afterwards; what a run adds
+  // to it is emptied when the run ends.
+  LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet);
+
+  // What a layout with nothing to do returns: the source bytes themselves (for a file, a buffer
+  // of the run's own that stands for it). Callers compare the result with it.
+  const SharedBytes& unchanged() const { return unchanged_; }
+  // Loads the source, for a layout with nothing to do that must still refuse a damaged one.
+  void requireReadableSource();
+  // Loads the source; a source without pages gives `unchanged()`. Otherwise the layout draws
+  // into a new output document, whose saved bytes are returned; when the run has a sink, the
+  // output is written to it and null is returned. The output asks print dialogs for one-sided
+  // printing at actual size; a layout that prints two-sided says so while it draws.
+  SharedBytes draw(const DrawLayout& layout);
+  // The sheet faces the layout made in the last `draw`, held or not.
+  int sheetsMade() const { return sheetsMade_; }
+
+ private:
+  SourceDocument& source();
+
+  SharedBytes unchanged_;
+  int sourceFile_ = -1;
+  const OutputSink* sink_ = nullptr;
+  SourceDocument* kept_ = nullptr;
+  std::optional<int> onlySheet_;
+  std::optional<SourceDocument> loaded_;
+  int sheetsMade_ = 0;
+};
 
 }  // namespace plicora

@@ -2,7 +2,7 @@
 // upside down. Each group of eight pages gets a sheet of its own; no signatures, no creep.
 #include "booklet.h"
 #include "geometry.h"
-#include "layout_frame.h"
+#include "layouts.h"
 #include "print_preferences.h"
 
 namespace plicora {
@@ -44,7 +44,12 @@ MiniBookletCells miniBookletCells(Size sheet, double gutterPt) {
 }
 
 SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& options) {
-  return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
+  LayoutRun run(source);
+  return imposeMiniBooklet(run, options);
+}
+
+SharedBytes imposeMiniBooklet(LayoutRun& run, const BookletOptions& options) {
+  return run.draw([&](SourceDocument& document, OutputDocument& output) {
     Size sheet = bookletSheet(options);
     setPrintPreferences(output.pdf(), bookletDuplex(options));
     requireWritableOption("gutterPt", options.gutterPt);

@@ -5,7 +5,7 @@
 #include "embedding.h"
 #include "geometry.h"
 #include "helvetica_text.h"
-#include "layout_frame.h"
+#include "layouts.h"
 #include "numbering_text.h"
 #include "win_ansi.h"
 
@@ -80,7 +80,12 @@ void setMediaBox(OutputPage& page, const Rect& box) {
 }  // namespace
 
 SharedBytes numberPages(const SharedBytes& source, const NumberingOptions& options) {
-  return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
+  LayoutRun run(source);
+  return numberPages(run, options);
+}
+
+SharedBytes numberPages(LayoutRun& run, const NumberingOptions& options) {
+  return run.draw([&](SourceDocument& document, OutputDocument& output) {
     // Numbering always works on the MediaBox; it has no source-box option.
     const std::vector<EmbeddedSourcePage> entries = embedSourcePages(output, document, "media");
     const int pageCount = static_cast<int>(entries.size());
@@ -91,7 +96,11 @@ SharedBytes numberPages(const SharedBytes& source, const NumberingOptions& optio
       // upright page keeps every mark where it was and a turned one is drawn upright.
       const Size shown = displayedSize(entry.info);
       const Rect mediaBox{entry.info.box.x, entry.info.box.y, shown.width, shown.height};
-      OutputPage& page = output.addPage(shown);
+      OutputPage* sheet = output.nextSheet(shown);
+      if (sheet == nullptr) {
+        continue;
+      }
+      OutputPage& page = *sheet;
       setMediaBox(page, mediaBox);
       drawPlaced(page, &entry, mediaBox, "noScale");
       if (i >= options.skipFirst) {

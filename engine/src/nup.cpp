@@ -5,7 +5,7 @@
 
 #include "embedding.h"
 #include "geometry.h"
-#include "layout_frame.h"
+#include "layouts.h"
 #include "nup.h"
 
 namespace plicora {
@@ -46,6 +46,11 @@ Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direc
 }
 
 SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
+  LayoutRun run(source);
+  return imposeNUp(run, options);
+}
+
+SharedBytes imposeNUp(LayoutRun& run, const NUpOptions& options) {
   // The grid and the direction are checked before the source is read.
   const Grid grid = checkGrid(options.cols, options.rows, std::to_string(options.cols),
                               std::to_string(options.rows));
@@ -54,10 +59,10 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
   // A one-cell grid changes nothing, not even the paper or the scale; the source must still
   // be a PDF that loads.
   if (cellsPerSheet <= 1) {
-    countPages(source);
-    return source;
+    run.requireReadableSource();
+    return run.unchanged();
   }
-  return runLayout(source, [&](SourceDocument& document, OutputDocument& output) {
+  return run.draw([&](SourceDocument& document, OutputDocument& output) {
     const Size sheet = paperSize(options.paper, options.landscape);
     requireWritableOption("cellBorderPt", options.cellBorderPt);
     if (const auto* percent = std::get_if<double>(&options.scale)) {
@@ -67,7 +72,11 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
         embedSourcePages(output, document, options.sourceBox);
     const long long pageCount = static_cast<long long>(entries.size());
     for (long long first = 0; first < pageCount; first += cellsPerSheet) {
-      OutputPage& page = output.addPage(sheet);
+      OutputPage* face = output.nextSheet(sheet);
+      if (face == nullptr) {
+        continue;
+      }
+      OutputPage& page = *face;
       const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
       for (int k = 0; k < cellsPerSheet && first + k < pageCount; ++k) {
         const Rect cell = nUpCell(sheet, grid.cols, grid.rows, k, options.direction);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layouts.h"
 #include "nup.h"
 #include "output_page.h"
 
@@ -18,7 +19,7 @@ void requireObject(const nlohmann::json& options) {
 // Deeper records are refused while they are read, before anything walks them recursively.
 constexpr int kMaxNesting = 64;
 
-using JsonLayout = SharedBytes (*)(const SharedBytes& source, const nlohmann::json& options);
+using JsonLayout = SharedBytes (*)(LayoutRun& run, const nlohmann::json& options);
 
 struct JsonLayoutEntry {
   std::string_view layout;
@@ -28,24 +29,22 @@ struct JsonLayoutEntry {
 // Every layout the page and the command line can ask for by name, with its record's parser.
 constexpr JsonLayoutEntry kJsonLayouts[] = {
     {"booklet",
-     [](const SharedBytes& source, const nlohmann::json& options) {
-       return imposeBooklet(source, parseBookletOptions(options));
+     [](LayoutRun& run, const nlohmann::json& options) {
+       return imposeBooklet(run, parseBookletOptions(options));
      }},
     {"mini",
-     [](const SharedBytes& source, const nlohmann::json& options) {
-       return imposeMiniBooklet(source, parseBookletOptions(options));
+     [](LayoutRun& run, const nlohmann::json& options) {
+       return imposeMiniBooklet(run, parseBookletOptions(options));
      }},
-    {"nup",
-     [](const SharedBytes& source, const nlohmann::json& options) {
-       return imposeNUp(source, parseNUpOptions(options));
-     }},
+    {"nup", [](LayoutRun& run,
+               const nlohmann::json& options) { return imposeNUp(run, parseNUpOptions(options)); }},
     {"numbers",
-     [](const SharedBytes& source, const nlohmann::json& options) {
-       return numberPages(source, parseNumberingOptions(options));
+     [](LayoutRun& run, const nlohmann::json& options) {
+       return numberPages(run, parseNumberingOptions(options));
      }},
     {"crop",
-     [](const SharedBytes& source, const nlohmann::json& options) {
-       return cropMargins(source, parseCropMargin(options));
+     [](LayoutRun& run, const nlohmann::json& options) {
+       return cropMargins(run, parseCropMargin(options));
      }},
 };
 
@@ -241,14 +240,19 @@ nlohmann::json parseJsonOptions(std::string_view optionsJson) {
   }
 }
 
-SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& source,
-                                    const nlohmann::json& options) {
+SharedBytes imposeRun(std::string_view layout, LayoutRun& run, const nlohmann::json& options) {
   for (const JsonLayoutEntry& entry : kJsonLayouts) {
     if (entry.layout == layout) {
-      return entry.impose(source, options);
+      return entry.impose(run, options);
     }
   }
   throw EngineError("unknown format " + std::string(layout));
+}
+
+SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& source,
+                                    const nlohmann::json& options) {
+  LayoutRun run(source);
+  return imposeRun(layout, run, options);
 }
 
 SharedBytes imposeWithJsonOptions(std::string_view layout, const SharedBytes& source,

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout_frame.h"
 #include "plicora/engine.h"
 
 namespace plicora {
@@ -43,5 +44,9 @@ NUpOptions parseNUpOptions(const nlohmann::json& options);
 NumberingOptions parseNumberingOptions(const nlohmann::json& options);
 // The crop margin is a plain number; anything else is not a number (NaN), which crops nothing.
 double parseCropMargin(const nlohmann::json& margin);
+
+// The layout of that name as a run, with its options read by its record's parser; an unknown
+// name fails.
+SharedBytes imposeRun(std::string_view layout, LayoutRun& run, const nlohmann::json& options);
 
 }  // namespace plicora

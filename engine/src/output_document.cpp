@@ -119,8 +119,10 @@ std::shared_ptr<QPDF> withOnlyWhatPagesShow(SourceDocument& source) {
 
 OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
 
-OutputDocument::OutputDocument(SourceDocument& source)
-    : OutputDocument(withOnlyWhatPagesShow(source)) {}
+OutputDocument::OutputDocument(SourceDocument& source, std::optional<int> onlySheet)
+    : OutputDocument(withOnlyWhatPagesShow(source)) {
+  onlySheet_ = onlySheet;
+}
 
 OutputDocument::OutputDocument(std::shared_ptr<QPDF> pdf) : pdf_(std::move(pdf)) {
   pageTree_ = pdf_->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Kids [] >>"));
@@ -156,6 +158,14 @@ OutputPage& OutputDocument::addPage(Size size) {
   page.object().replaceKey("/Parent", pageTree_);
   pageTree_.getKey("/Kids").appendItem(page.object());
   return page;
+}
+
+OutputPage* OutputDocument::nextSheet(Size size) {
+  ++sheetsMade_;
+  if (onlySheet_ && *onlySheet_ != sheetsMade_) {
+    return nullptr;
+  }
+  return &addPage(size);
 }
 
 QPDFObjectHandle OutputDocument::newFlateStream(std::string_view data) {

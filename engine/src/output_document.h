@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,12 +29,18 @@ class OutputDocument {
   // moment of creation, in UTC, as CreationDate and ModDate; in a qpdf document of its own, or
   // in the source's, which must then outlive it.
   OutputDocument();
-  explicit OutputDocument(SourceDocument& source);
+  // Holding every sheet the layout makes, or sheet `onlySheet` (1-based) alone.
+  explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt);
 
   QPDF& pdf() { return *pdf_; }
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
   // life of the document.
   OutputPage& addPage(Size size);
+  // The layout's next sheet face, a page of that size appended as by addPage; null when this
+  // document holds another sheet alone, and the layout then draws nothing for it.
+  OutputPage* nextSheet(Size size);
+  // The sheet faces the layout has made so far, held or not.
+  int sheetsMade() const { return sheetsMade_; }
   // A new stream holding the data, Flate-compressed.
   QPDFObjectHandle newFlateStream(std::string_view data);
   // A new stream holding data that are already Flate-compressed.
@@ -51,6 +58,8 @@ class OutputDocument {
   QPDFObjectHandle pageTree_;
   FlateCompressor flate_;
   std::deque<OutputPage> pages_;
+  std::optional<int> onlySheet_;
+  int sheetsMade_ = 0;
 };
 
 }  // namespace plicora

@@ -118,10 +118,14 @@ std::string OutputPage::addResource(const std::string& category, QPDFObjectHandl
     entries = QPDFObjectHandle::newDictionary();
     resources.replaceKey(category, entries);
   }
-  // Object numbers are unique in the document, so a name made from one never clashes.
-  std::string name = "/R" + std::to_string(object.getObjectID());
-  entries.replaceKey(name, object);
-  return name;
+  // Names are counted on the page, in the order of first use, so that a sheet's content reads
+  // the same whichever other sheets share its document.
+  auto [named, added] = resourceNames_.try_emplace(
+      object.getObjGen(), "/R" + std::to_string(resourceNames_.size() + 1));
+  if (added) {
+    entries.replaceKey(named->second, object);
+  }
+  return named->second;
 }
 
 void OutputPage::appendOperators(std::string_view operators) {

@@ -5,7 +5,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <qpdf/QPDFObjGen.hh>
+
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -82,6 +85,7 @@ class OutputPage {
   QPDFObjectHandle page_;
   QPDFObjectHandle contents_;
   std::string operators_;
+  std::map<QPDFObjGen, std::string> resourceNames_;
 };
 
 }  // namespace plicora

@@ -42,8 +42,8 @@ std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* 
     return placed;
   }
   Placement placed = placePage(entry->info, cell, scale);
-  if (entry->embedded) {
-    page.drawForm(*entry->embedded, placed.dx, placed.dy, placed.scale, placed.scale);
+  if (const std::optional<QPDFObjectHandle>& form = entry->form()) {
+    page.drawForm(*form, placed.dx, placed.dy, placed.scale, placed.scale);
   }
   return placed;
 }

@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include "file_to_file.h"
 #include "page_boxes.h"
 
 namespace plicora {
@@ -155,6 +154,9 @@ class ReachableObjects {
 }  // namespace
 
 void SourceDocument::keepOnlyWhatPagesShow() {
+  if (std::exchange(emptied_, true)) {
+    return;
+  }
   ReachableObjects reachable;
   for (SourcePage& page : pages_) {
     reachable.keep(page.dict.getObjGen());
@@ -187,14 +189,29 @@ void SourceDocument::keepOnlyWhatPagesShow() {
   }
 }
 
-SourceDocument::SourceDocument(SharedBytes bytes) : bytes_(std::move(bytes)), pdf_(QPDF::create()) {
-  pdf_->setSuppressWarnings(true);
-  if (const FileToFile* files = FileToFile::standingInFor(bytes_)) {
-    pdf_->processInputSource(files->openSource());
-  } else {
-    pdf_->processMemoryFile("source PDF", reinterpret_cast<const char*>(bytes_->data()),
-                            bytes_->size());
-  }
+namespace {
+
+std::shared_ptr<QPDF> newQuietDocument() {
+  std::shared_ptr<QPDF> pdf = QPDF::create();
+  pdf->setSuppressWarnings(true);
+  return pdf;
+}
+
+}  // namespace
+
+SourceDocument::SourceDocument(SharedBytes bytes)
+    : bytes_(std::move(bytes)), pdf_(newQuietDocument()) {
+  pdf_->processMemoryFile("source PDF", reinterpret_cast<const char*>(bytes_->data()),
+                          bytes_->size());
+  walkPages();
+}
+
+SourceDocument::SourceDocument(std::shared_ptr<InputSource> file) : pdf_(newQuietDocument()) {
+  pdf_->processInputSource(std::move(file));
+  walkPages();
+}
+
+void SourceDocument::walkPages() {
   // qpdf opens a file encrypted with an empty user password without complaint; the trailer's
   // /Encrypt still marks it, and such files are refused like any other encrypted one.
   if (pdf_->getTrailer().hasKey("/Encrypt")) {

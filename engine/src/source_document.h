@@ -2,6 +2,7 @@
 // its file as needed), refused when encrypted, its pages found by walking the page tree.
 #pragma once
 
+#include <qpdf/InputSource.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -30,11 +31,11 @@ struct SourcePage {
 
 class SourceDocument {
  public:
-  // Loads the bytes (kept alive for as long as the document), or the source file of the
-  // file-to-file imposition that they stand in for, and walks the page tree. Fails
-  // with qpdf's error for a file it cannot read or repair, and refuses an encrypted file and a
-  // page tree that leads back to one of its own nodes.
+  // Loads the bytes (kept alive for as long as the document), or a file as qpdf reads it, and
+  // walks the page tree. Fails with qpdf's error for a file it cannot read or repair, and
+  // refuses an encrypted file and a page tree that leads back to one of its own nodes.
   explicit SourceDocument(SharedBytes bytes);
+  explicit SourceDocument(std::shared_ptr<InputSource> file);
 
   QPDF& pdf() { return *pdf_; }
   std::shared_ptr<QPDF> sharedPdf() { return pdf_; }
@@ -45,15 +46,19 @@ class SourceDocument {
   // inside an XObject), which would otherwise lead to all of them. An output built inside the
   // document then holds and writes only what its pages show; qpdf, which reads every object of
   // a file once the document gains an object, reads no more than that either. A page whose
-  // objects cannot be read is marked unreadable.
+  // objects cannot be read is marked unreadable. Done once: a document imposed again is
+  // already emptied.
   void keepOnlyWhatPagesShow();
   const std::vector<SourcePage>& pages() const { return pages_; }
 
  private:
+  void walkPages();
+
   SharedBytes bytes_;
   std::shared_ptr<QPDF> pdf_;
   std::vector<SourcePage> pages_;
   std::set<QPDFObjGen> pageTreeNodes_;
+  bool emptied_ = false;
 };
 
 }  // namespace plicora

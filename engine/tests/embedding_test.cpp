@@ -43,8 +43,8 @@ TEST(Embedding, WritesTheFormWithBoxMatrixResourcesAndEnclosedContent) {
   fixture.appendKid(fixture.pagesRoot(), parent);
   Embedded embedded(fixture);
 
-  ASSERT_TRUE(embedded.pages.at(0).embedded);
-  QPDFObjectHandle form = *embedded.pages[0].embedded;
+  ASSERT_TRUE(embedded.pages.at(0).form());
+  QPDFObjectHandle form = *embedded.pages[0].form();
   QPDFObjectHandle dict = form.getDict();
   EXPECT_EQ(dict.getKey("/Type").getName(), "/XObject");
   EXPECT_EQ(dict.getKey("/Subtype").getName(), "/Form");
@@ -156,7 +156,7 @@ TEST(Embedding, APageThatCannotBeEmbeddedKeepsItsEntryWithoutAForm) {
 
   std::vector<bool> hasForm;
   for (const EmbeddedSourcePage& entry : embedded.pages) {
-    hasForm.push_back(entry.embedded.has_value());
+    hasForm.push_back(entry.form().has_value());
   }
   EXPECT_EQ(hasForm, (std::vector<bool>{true, false, false, false, false, true}));
   EXPECT_EQ(embedded.pages[2].info.box, (Rect{0, 0, 0, 792}));
@@ -173,7 +173,7 @@ TEST(Embedding, ResourcesSharedByPagesAreCopiedOnce) {
   }
   Embedded embedded(fixture);
   auto fontIn = [](const EmbeddedSourcePage& entry) {
-    QPDFObjectHandle form = *entry.embedded;
+    QPDFObjectHandle form = *entry.form();
     return form.getDict().getKey("/Resources").getKey("/Font").getKey("/F1");
   };
   EXPECT_EQ(fontIn(embedded.pages[0]).getObjGen(), fontIn(embedded.pages[1]).getObjGen());

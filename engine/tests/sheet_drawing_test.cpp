@@ -101,8 +101,13 @@ TEST(SheetTransform, MovesAPointAsAHalfTurnAMirrorOrBoth) {
             "q\n1 0 0 1 792 612 cm\n-1 0 0 -1 0 0 cm\nQ\n");
 }
 
+// A page without a form: its place stays blank.
+EmbeddedSourcePage withoutForm(const PageInfo& info) {
+  return {info, nullptr, 0, std::make_optional(std::optional<QPDFObjectHandle>())};
+}
+
 TEST(DrawRotated180, TurnsAboutTheCellCentre) {
-  EmbeddedSourcePage entry{std::nullopt, {{0, 0, 612, 792}, 0}};
+  EmbeddedSourcePage entry = withoutForm({{0, 0, 612, 792}, 0});
   std::optional<Placement> placed;
   std::string content = drawn([&](OutputPage& page) {
     placed = drawRotated180(page, &entry, {0, 0, 396, 306});
@@ -116,7 +121,7 @@ TEST(DrawRotated180, TurnsAboutTheCellCentre) {
 }
 
 TEST(DrawPlaced, NoEntryDrawsNothingAndAnInvalidScaleFailsEvenWithoutAForm) {
-  EmbeddedSourcePage blank{std::nullopt, {{0, 0, 612, 792}, 0}};
+  EmbeddedSourcePage blank = withoutForm({{0, 0, 612, 792}, 0});
   EXPECT_EQ(drawn([](OutputPage& page) {
               EXPECT_FALSE(drawPlaced(page, nullptr, {0, 0, 1, 1}));
             }),

@@ -302,4 +302,46 @@ using OutputSink = std::function<void(const std::uint8_t* data, std::size_t size
 bool imposeFileWithParsedOptions(std::string_view layout, int source, const OutputSink& output,
                                  const nlohmann::json& options);
 
+// ---------------------------------------------------------------------------------------------
+// A KEPT SOURCE: for a window that imposes one document again with every change of a setting.
+// The document is read once; each imposition then starts from what was read, and the preview
+// can ask for the one sheet face it shows, drawn exactly as in the whole output (the same plan,
+// the same marks, the same numbers), without drawing or reading the others.
+
+class SourceDocument;
+
+// One sheet face of a layout's output.
+struct SheetFace {
+  // A PDF of that one face; or, where the layout had nothing to do, the source itself, whose page
+  // `sheet` is the face.
+  SharedBytes pdf;
+  // The sheet faces of the whole output, and which one this is (1-based): the one asked for, or
+  // the last one when the output has fewer.
+  int sheets = 0;
+  int sheet = 0;
+  // True when `pdf` is the source itself.
+  bool whole = false;
+};
+
+class KeptSource {
+ public:
+  // Reads and keeps the bytes; fails as countPages does.
+  explicit KeptSource(SharedBytes pdf);
+  ~KeptSource();
+  KeptSource(const KeptSource&) = delete;
+  KeptSource& operator=(const KeptSource&) = delete;
+
+  int pages() const;
+  // The whole output, as imposeWithParsedOptions makes it from the same bytes (apart from the
+  // moment of creation and the document ID).
+  SharedBytes impose(std::string_view layout, const nlohmann::json& options);
+  // Sheet face `sheet` of that output alone.
+  SheetFace imposeSheet(std::string_view layout, const nlohmann::json& options, int sheet);
+
+  // Not for use by two threads at once: a caller that shares one guards it with a lock.
+ private:
+  SharedBytes bytes_;
+  std::unique_ptr<SourceDocument> document_;
+};
+
 }  // namespace plicora

@@ -15,6 +15,7 @@ class Image {
   Image(int width, int height, std::vector<std::uint8_t> rgb, double dotsPerPoint);
   // The colour at a point of the page in PDF points (origin lower left, y upward).
   Colour atPoint(double x, double y) const;
+  bool operator==(const Image&) const = default;
 
  private:
   int width_;

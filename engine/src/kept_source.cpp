@@ -1,0 +1,43 @@
+// A source read once and imposed again and again, whole or one sheet face at a time.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "layout_frame.h"
+#include "options_json.h"
+#include "plicora/engine.h"
+#include "source_document.h"
+
+namespace plicora {
+
+KeptSource::KeptSource(SharedBytes pdf)
+    : bytes_(std::move(pdf)), document_(std::make_unique<SourceDocument>(bytes_)) {}
+
+KeptSource::~KeptSource() = default;
+
+int KeptSource::pages() const {
+  return static_cast<int>(document_->pages().size());
+}
+
+SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options) {
+  LayoutRun run(*document_, bytes_, std::nullopt);
+  return imposeRun(layout, run, options);
+}
+
+SheetFace KeptSource::imposeSheet(std::string_view layout, const nlohmann::json& options,
+                                  int sheet) {
+  const int asked = std::max(sheet, 1);
+  LayoutRun run(*document_, bytes_, asked);
+  SharedBytes pdf = imposeRun(layout, run, options);
+  if (pdf == bytes_) {
+    return {pdf, pages(), std::min(asked, pages()), true};
+  }
+  const int sheets = run.sheetsMade();
+  if (asked <= sheets) {
+    return {pdf, sheets, asked, false};
+  }
+  // Fewer faces than asked for: the last one.
+  LayoutRun last(*document_, bytes_, sheets);
+  return {imposeRun(layout, last, options), sheets, sheets, false};
+}
+
+}  // namespace plicora

@@ -1,0 +1,166 @@
+// A source read once and kept: imposed again and again, and one sheet face at a time drawn
+// exactly as the same face of the whole output.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <string>
+#include <vector>
+
+#include "fixture_pdf.h"
+#include "plicora/engine.h"
+#include "rendering.h"
+
+namespace plicora {
+namespace {
+
+using testing::fixtureDocument;
+
+// What page `number` of the PDF draws, in text: its media box, its decoded content and each of
+// its resources by name (a form by its box, matrix and decoded content, anything else resolved).
+std::string drawingOf(const SharedBytes& pdf, int number) {
+  QPDF document;
+  document.processMemoryFile("output", reinterpret_cast<const char*>(pdf->data()), pdf->size());
+  QPDFObjectHandle page =
+      QPDFPageDocumentHelper(document).getAllPages().at(number - 1).getObjectHandle();
+  std::string drawing = page.getKey("/MediaBox").unparseResolved() + "\n";
+  for (QPDFObjectHandle stream : QPDFPageObjectHelper(page).getPageContents()) {
+    std::shared_ptr<Buffer> data = stream.getStreamData();
+    drawing.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+  }
+  QPDFObjectHandle resources = page.getKey("/Resources");
+  for (const std::string& category : resources.getKeys()) {
+    for (auto [name, object] : resources.getKey(category).getDictAsMap()) {
+      drawing += "\n" + category + " " + name + ": ";
+      if (!object.isStream()) {
+        drawing += object.unparseResolved();
+        continue;
+      }
+      QPDFObjectHandle dict = object.getDict();
+      drawing += dict.getKey("/BBox").unparseResolved() + dict.getKey("/Matrix").unparseResolved();
+      std::shared_ptr<Buffer> data = object.getStreamData();
+      drawing.append(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+    }
+  }
+  return drawing;
+}
+
+int pageCount(const SharedBytes& pdf) {
+  return countPages(pdf);
+}
+
+struct SheetCase {
+  std::string name;
+  std::string layout;
+  nlohmann::json options;
+  int pages = 0;
+  // Page numbers put on the source first, as the window does before a booklet.
+  bool numberedFirst = false;
+};
+
+class OneSheet : public ::testing::TestWithParam<SheetCase> {};
+
+const nlohmann::json kNumbering = {{"format", "{n} of {total}"}, {"skipFirst", 1}};
+
+TEST_P(OneSheet, EveryFaceAloneIsDrawnAsInTheWholeOutput) {
+  const SheetCase& sheetCase = GetParam();
+  SharedBytes source = fixtureDocument(sheetCase.pages);
+  if (sheetCase.numberedFirst) {
+    source = imposeWithParsedOptions("numbers", source, kNumbering);
+  }
+  const SharedBytes whole = imposeWithParsedOptions(sheetCase.layout, source, sheetCase.options);
+  const int sheets = pageCount(whole);
+  KeptSource kept(source);
+  for (int sheet = 1; sheet <= sheets; ++sheet) {
+    SCOPED_TRACE("sheet " + std::to_string(sheet));
+    SheetFace face = kept.imposeSheet(sheetCase.layout, sheetCase.options, sheet);
+    ASSERT_EQ(pageCount(face.pdf), 1);
+    EXPECT_EQ(face.sheets, sheets);
+    EXPECT_EQ(face.sheet, sheet);
+    EXPECT_FALSE(face.whole);
+    EXPECT_TRUE(testing::passesQpdfCheck(face.pdf));
+    EXPECT_EQ(drawingOf(face.pdf, 1), drawingOf(whole, sheet));
+    if (testing::rendererAvailable()) {
+      EXPECT_TRUE(testing::renderPage(face.pdf, 1) == testing::renderPage(whole, sheet));
+    }
+  }
+  // Imposed whole again from what was kept, after all those sheets: the same drawing.
+  const SharedBytes again = kept.impose(sheetCase.layout, sheetCase.options);
+  ASSERT_EQ(pageCount(again), sheets);
+  for (int sheet = 1; sheet <= sheets; ++sheet) {
+    EXPECT_EQ(drawingOf(again, sheet), drawingOf(whole, sheet));
+  }
+  // Past the last face: the last one.
+  SheetFace past = kept.imposeSheet(sheetCase.layout, sheetCase.options, sheets + 3);
+  EXPECT_EQ(past.sheet, sheets);
+  EXPECT_EQ(drawingOf(past.pdf, 1), drawingOf(whole, sheets));
+}
+
+const nlohmann::json kLetter = {{"paper", "letter"}};
+
+nlohmann::json letterWith(nlohmann::json options) {
+  options["paper"] = "letter";
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, OneSheet,
+    ::testing::Values(
+        SheetCase{"booklet", "booklet", kLetter, 10},
+        SheetCase{"bookletInSignaturesWithCreepAndCropMarks", "booklet",
+                  letterWith({{"signaturePages", 8}, {"creepPt", 2}, {"cropMarks", true}}), 14},
+        SheetCase{"bookletMirroredRightBoundFlippedManualWithBlank", "booklet",
+                  letterWith({{"mirror", true},
+                              {"binding", "right"},
+                              {"flipBacks", true},
+                              {"manualDuplex", true},
+                              {"prependBlank", true},
+                              {"gutterPt", 12}}),
+                  9},
+        SheetCase{"bookletOfNumberedPages", "booklet",
+                  letterWith({{"signaturePages", 4}, {"cropMarks", true}}), 7, true},
+        SheetCase{"mini", "mini", kLetter, 12},
+        SheetCase{"miniMirroredWithCropMarksAndFlippedBacks", "mini",
+                  letterWith({{"mirror", true}, {"cropMarks", true}, {"flipBacks", true}}), 9},
+        SheetCase{"miniOfNumberedPages", "mini", kLetter, 10, true},
+        SheetCase{"grid", "nup",
+                  letterWith({{"cols", 2}, {"rows", 2}, {"cropMarks", true}, {"cellBorderPt", 1}}),
+                  7},
+        SheetCase{"gridMirroredDownThenAcrossAtHalfSize", "nup",
+                  letterWith({{"cols", 3},
+                              {"rows", 1},
+                              {"mirror", true},
+                              {"scale", 50},
+                              {"direction", "downThenAcross"}}),
+                  5},
+        SheetCase{"numbers", "numbers", kNumbering, 5}, SheetCase{"crop", "crop", 18, 4}),
+    [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
+
+TEST(KeptSource, ANothingToDoFaceIsTheSourceItself) {
+  const SharedBytes source = fixtureDocument(3);
+  KeptSource kept(source);
+  EXPECT_EQ(kept.pages(), 3);
+  for (const auto& [layout, options] : std::vector<std::pair<std::string, nlohmann::json>>{
+           {"crop", 0}, {"nup", letterWith({{"cols", 1}, {"rows", 1}})}}) {
+    SCOPED_TRACE(layout);
+    SheetFace face = kept.imposeSheet(layout, options, 5);
+    EXPECT_EQ(face.pdf, source);
+    EXPECT_TRUE(face.whole);
+    EXPECT_EQ(face.sheets, 3);
+    EXPECT_EQ(face.sheet, 3);
+    EXPECT_EQ(kept.impose(layout, options), source);
+  }
+}
+
+TEST(KeptSource, FailsAsTheLayoutsDoAndStaysUsable) {
+  KeptSource kept(fixtureDocument(4));
+  EXPECT_THROW(kept.imposeSheet("nup", letterWith({{"cols", 0}}), 1), EngineError);
+  EXPECT_THROW(kept.impose("booklet", {{"paper", "tabloid-ish"}}), EngineError);
+  EXPECT_EQ(kept.imposeSheet("booklet", kLetter, 2).sheets, 2);
+  EXPECT_THROW(KeptSource(shareBytes({'n', 'o'})), std::exception);
+}
+
+}  // namespace
+}  // namespace plicora
