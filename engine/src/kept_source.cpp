@@ -18,6 +18,10 @@ int KeptSource::pages() const {
   return static_cast<int>(document_->pages().size());
 }
 
+PageCount KeptSource::pageCount() const {
+  return document_->pageCount();
+}
+
 SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options) {
   LayoutRun run(*document_, bytes_, std::nullopt);
   return imposeRun(layout, run, options);

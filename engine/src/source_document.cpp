@@ -246,10 +246,13 @@ bool sameSize(Size a, Size b) {
 }  // namespace
 
 PageCount countPagesAndSizes(const SharedBytes& pdf) {
-  SourceDocument document(pdf);
-  PageCount count{static_cast<int>(document.pages().size()), false};
+  return SourceDocument(pdf).pageCount();
+}
+
+PageCount SourceDocument::pageCount() const {
+  PageCount count{static_cast<int>(pages_.size()), false};
   std::optional<Size> first;
-  for (const SourcePage& page : document.pages()) {
+  for (const SourcePage& page : pages_) {
     const std::optional<Size> size = shownSize(page);
     if (!size) {
       continue;

@@ -50,6 +50,8 @@ class SourceDocument {
   // already emptied.
   void keepOnlyWhatPagesShow();
   const std::vector<SourcePage>& pages() const { return pages_; }
+  // The pages and whether their sizes differ, as countPagesAndSizes answers.
+  PageCount pageCount() const;
 
  private:
   void walkPages();

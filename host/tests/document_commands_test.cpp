@@ -90,6 +90,69 @@ TEST_F(DocumentCommandsTest, KeepsTheDuplexTestSheetAsAnOutput) {
             R"(Unknown paper "quarto". Valid values: letter, legal, tabloid, a3, a4, a5, b5.)");
 }
 
+TEST_F(DocumentCommandsTest, ImposesTheShownSheetAloneFromTheDocumentAsRead) {
+  Outcome opened =
+      invoke(commands_, "open_document", {{"path", writeSource("six.pdf", smallPdf(6))}});
+  ASSERT_TRUE(opened.succeeded) << opened.failure;
+  const Json booklet = {{"paper", "letter"}};
+  struct SheetCase {
+    const char* layout;
+    Json options;
+    int asked;
+    int sheets;
+    int sheet;
+    bool whole;
+    int pages;
+  };
+  // Six pages make a booklet of two sheets, four faces; a crop of nothing is the source itself.
+  for (const SheetCase& sheetCase :
+       {SheetCase{"booklet", booklet, 3, 4, 3, false, 1},
+        SheetCase{"booklet", booklet, 9, 4, 4, false, 1}, SheetCase{"crop", 0, 2, 6, 2, true, 6}}) {
+    Outcome face = invoke(commands_, "impose_sheet",
+                          {{"source", opened.value["handle"]},
+                           {"layout", sheetCase.layout},
+                           {"options", sheetCase.options},
+                           {"sheet", sheetCase.asked}});
+    ASSERT_TRUE(face.succeeded) << face.failure;
+    std::int64_t output = face.value["handle"];
+    EXPECT_EQ(face.value["url"], "plicora://localhost/output/" + std::to_string(output) + ".pdf");
+    EXPECT_EQ((std::vector<Json>{face.value["sheets"], face.value["sheet"], face.value["whole"]}),
+              (std::vector<Json>{sheetCase.sheets, sheetCase.sheet, sheetCase.whole}));
+    ASSERT_TRUE(store_.find(output));
+    EXPECT_EQ(countPages(store_.find(output)->bytes), sheetCase.pages);
+  }
+  Outcome refused = invoke(commands_, "impose_sheet",
+                           {{"source", opened.value["handle"]},
+                            {"layout", "nup"},
+                            {"options", {{"cols", 0}}},
+                            {"sheet", 1}});
+  EXPECT_EQ(refused.failure, testing::failureOf([] {
+              imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(6)), R"({"cols":0})");
+            }));
+}
+
+TEST_F(DocumentCommandsTest, TheDocumentAsReadIsFreedWhenTheHandleIsReleasedOrTheStoreGoes) {
+  Outcome opened =
+      invoke(commands_, "open_document", {{"path", writeSource("two.pdf", smallPdf(2))}});
+  ASSERT_TRUE(opened.succeeded) << opened.failure;
+  std::weak_ptr<EngineSource> read = store_.find(opened.value["handle"])->engine;
+  ASSERT_TRUE(invoke(commands_, "impose",
+                     {{"source", opened.value["handle"]}, {"layout", "crop"}, {"options", 9}})
+                  .succeeded);
+  EXPECT_FALSE(read.expired());
+  // The page releases the document when another is opened.
+  invoke(commands_, "release", {{"handle", opened.value["handle"]}});
+  EXPECT_TRUE(read.expired());
+
+  // The window closes: the program's store goes with every document in it.
+  auto store = std::make_unique<DocumentStore>();
+  std::int64_t kept = store->keep(testing::bytesOf(smallPdf(1)),
+                                  std::make_unique<KeptSource>(testing::bytesOf(smallPdf(1))));
+  std::weak_ptr<EngineSource> keptRead = store->find(kept)->engine;
+  store.reset();
+  EXPECT_TRUE(keptRead.expired());
+}
+
 TEST_F(DocumentCommandsTest, ExportsOnlyToAPathChosenInTheSaveDialog) {
   Outcome opened =
       invoke(commands_, "open_document", {{"path", writeSource("one.pdf", smallPdf(1))}});

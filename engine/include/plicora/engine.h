@@ -332,6 +332,8 @@ class KeptSource {
   KeptSource& operator=(const KeptSource&) = delete;
 
   int pages() const;
+  // As countPagesAndSizes answers for the same bytes.
+  PageCount pageCount() const;
   // The whole output, as imposeWithParsedOptions makes it from the same bytes (apart from the
   // moment of creation and the document ID).
   SharedBytes impose(std::string_view layout, const nlohmann::json& options);

@@ -87,24 +87,56 @@ void openDocument(const DocumentServices& services, const Json& args, Reply repl
   DocumentStore& store = services.store;
   answerInBackground(services.workers, std::move(reply), [&store, path] {
     SharedBytes bytes = shareBytes(readWholeFile(path));
-    PageCount count = countPagesAndSizes(bytes);
-    return Json{
-        {"handle", store.keep(bytes)}, {"pages", count.pages}, {"mixedSizes", count.mixedSizes}};
+    auto read = std::make_unique<KeptSource>(bytes);
+    PageCount count = read->pageCount();
+    return Json{{"handle", store.keep(std::move(bytes), std::move(read))},
+                {"pages", count.pages},
+                {"mixedSizes", count.mixedSizes}};
   });
+}
+
+// Runs `work` on the document as the engine read it. The run's hold on the document ends with
+// the run, before the answer goes out: a document whose handle was released is freed once the
+// run on it is over.
+template <typename Work>
+auto runEngineOn(std::shared_ptr<EngineSource>& held, Work work) {
+  std::shared_ptr<EngineSource> engine = std::move(held);
+  return engine->run(work);
 }
 
 void impose(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "impose", "source");
   std::string layout = requireText(args, "impose", "layout");
   Json options = requireOptions(args, "impose");
-  KeptDocument source = requireDocument(services.store, handle);
+  std::shared_ptr<EngineSource> engine = requireDocument(services.store, handle).engine;
   DocumentStore& store = services.store;
-  answerInBackground(services.workers, std::move(reply), [&store, source, layout, options] {
-    std::unique_lock engine(*source.engineLock);
-    SharedBytes output = imposeWithParsedOptions(layout, source.bytes, options);
-    engine.unlock();
-    return keepOutput(store, output);
-  });
+  answerInBackground(
+      services.workers, std::move(reply), [&store, engine, layout, options]() mutable {
+        SharedBytes output =
+            runEngineOn(engine, [&](KeptSource& read) { return read.impose(layout, options); });
+        return keepOutput(store, output);
+      });
+}
+
+// One sheet face of the layout's output, for the preview: a PDF of that face alone (or the
+// source itself, where the layout has nothing to do), with the sheet count of the whole output.
+void imposeSheet(const DocumentServices& services, const Json& args, Reply reply) {
+  std::int64_t handle = requireInt(args, "impose_sheet", "source");
+  std::string layout = requireText(args, "impose_sheet", "layout");
+  int sheet = static_cast<int>(requireInt(args, "impose_sheet", "sheet"));
+  Json options = requireOptions(args, "impose_sheet");
+  std::shared_ptr<EngineSource> engine = requireDocument(services.store, handle).engine;
+  DocumentStore& store = services.store;
+  answerInBackground(
+      services.workers, std::move(reply), [&store, engine, layout, options, sheet]() mutable {
+        SheetFace face = runEngineOn(
+            engine, [&](KeptSource& read) { return read.imposeSheet(layout, options, sheet); });
+        Json answer = keepOutput(store, face.pdf);
+        answer["sheets"] = face.sheets;
+        answer["sheet"] = face.sheet;
+        answer["whole"] = face.whole;
+        return answer;
+      });
 }
 
 void duplexTestSheet(const DocumentServices& services, const Json& args, Reply reply) {
@@ -145,6 +177,9 @@ void addDocumentCommands(CommandTable& commands, DocumentServices services) {
   });
   commands.add("impose", [services](const Json& args, Reply reply) {
     impose(services, args, std::move(reply));
+  });
+  commands.add("impose_sheet", [services](const Json& args, Reply reply) {
+    imposeSheet(services, args, std::move(reply));
   });
   commands.add("duplex_test_sheet", [services](const Json& args, Reply reply) {
     duplexTestSheet(services, args, std::move(reply));

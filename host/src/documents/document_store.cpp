@@ -4,10 +4,14 @@
 
 namespace plicora::host {
 
-std::int64_t DocumentStore::keep(SharedBytes bytes) {
+EngineSource::EngineSource(SharedBytes bytes, std::unique_ptr<KeptSource> read)
+    : bytes_(std::move(bytes)), read_(std::move(read)) {}
+
+std::int64_t DocumentStore::keep(SharedBytes bytes, std::unique_ptr<KeptSource> read) {
+  auto engine = std::make_shared<EngineSource>(bytes, std::move(read));
   std::lock_guard lock(mutex_);
   std::int64_t handle = ++lastHandle_;
-  documents_[handle] = KeptDocument{std::move(bytes)};
+  documents_[handle] = KeptDocument{std::move(bytes), std::move(engine)};
   return handle;
 }
 

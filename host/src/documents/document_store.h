@@ -11,19 +11,43 @@
 
 namespace plicora::host {
 
+// The engine's reading of one kept PDF: read once, on the first engine run that needs it (or
+// when the page opens the document), and kept for every later run. One engine run at a time
+// works on it.
+class EngineSource {
+ public:
+  explicit EngineSource(SharedBytes bytes, std::unique_ptr<KeptSource> read = nullptr);
+
+  // Runs `work` on the document as read, holding it for this run alone.
+  template <typename Work>
+  auto run(Work work) {
+    std::lock_guard lock(mutex_);
+    if (!read_) {
+      read_ = std::make_unique<KeptSource>(bytes_);
+    }
+    return work(*read_);
+  }
+
+ private:
+  std::mutex mutex_;
+  SharedBytes bytes_;
+  std::unique_ptr<KeptSource> read_;
+};
+
 // One kept PDF: a source the page opened or an output the engine made.
 struct KeptDocument {
   SharedBytes bytes;
-  // Held by whoever runs the engine on these bytes, so that two engine calls never work on one
-  // document at once.
-  std::shared_ptr<std::mutex> engineLock = std::make_shared<std::mutex>();
+  // Held by every engine run on the document until it ends; the document as read is freed with
+  // the last holder, after the page released the handle or the store went.
+  std::shared_ptr<EngineSource> engine;
 };
 
 // Safe to use from any thread: the preview's output requests may come from another one.
 class DocumentStore {
  public:
-  // Keeps the document; returns its new handle (1, 2, 3, …; never reused).
-  std::int64_t keep(SharedBytes bytes);
+  // Keeps the document, with the engine's reading of it when that has been made already;
+  // returns its new handle (1, 2, 3, …; never reused).
+  std::int64_t keep(SharedBytes bytes, std::unique_ptr<KeptSource> read = nullptr);
   std::optional<KeptDocument> find(std::int64_t handle) const;
   // Forgets the document; an unknown handle is ignored.
   void release(std::int64_t handle);
