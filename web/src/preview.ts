@@ -214,8 +214,6 @@ async function paintSpread(request: DrawRequest, document: RendererDocument, vie
 
 // Renders can overlap (navigation, resizing, regeneration): each request cancels the running one,
 // a request overtaken while fetching its pages draws nothing, and only the newest forgets the task.
-// A sheet is drawn off screen first, so that the last sheet stays in view until the new one
-// replaces it at once.
 export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement): Promise<void> {
   if (!previewDocument) return;
   const number = ++renderCounter;
@@ -230,9 +228,7 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
   if (superseded(request)) return;
   const ratio = window.devicePixelRatio || 1;
   const viewport = page.getViewport({ scale: fittedScale(page.getViewport({ scale: 1 }), stage) * ratio });
-  const drawn = window.document.createElement('canvas');
-  if (!(await paint(request, page, paperContext(drawn, viewport, 1), viewport)) || superseded(request)) return;
-  paperContext(canvas, viewport, ratio).drawImage(drawn, 0, 0);
+  await paint(request, page, paperContext(canvas, viewport, ratio), viewport);
 }
 
 export async function showCurrentSheet(): Promise<void> {
