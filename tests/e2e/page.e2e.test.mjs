@@ -493,6 +493,23 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await page.close();
   });
 
+  test('applies a stored preset within the ranges of the controls', async () => {
+    const page = await openPage();
+    const wild = { format: 'nup', paper: 'zz', creepPt: 1e308, cols: 1e9, rows: -4, scalePercent: 1e6, pnSize: 0 };
+    await page.evaluate((preset) => localStorage.setItem('plcwin.presets', JSON.stringify({ Wild: preset })), wild);
+    await page.click('#preset-btn');
+    await page.click('#preset-menu .menu-item:nth-child(1)');
+    const values = {};
+    for (const id of ['format', 'paper', 'creep', 'cols', 'rows', 'scale-percent', 'pn-size']) {
+      values[id] = await page.inputValue(`#${id}`);
+    }
+    assert.deepEqual(values, {
+      format: 'nup', paper: 'letter', creep: '10', cols: '10', rows: '1', 'scale-percent': '400', 'pn-size': '6',
+    });
+    await waitForText(page, 'creep-out', '10 pt');
+    await page.close();
+  });
+
   test('prints nothing in a plain browser and lists no recent files', async () => {
     const page = await openPage();
     await openStory(page, 2);

@@ -2,7 +2,7 @@
 // with the mouse or the keyboard, and the inspector's preset Save button.
 import { ui } from './elements';
 import { lastPathComponent } from './names';
-import { currentSettings, refreshControls, replaceSettings } from './settings';
+import { currentSettings, fitToControls, refreshControls, replaceSettings } from './settings';
 import { setStatus } from './status';
 import { deletePreset, readPresets, readRecents, savePreset, settingsFromSnapshot, type Snapshot } from './storage';
 
@@ -67,7 +67,7 @@ export function buildRecentMenu(actions: MenuActions): void {
 }
 
 function applyPreset(snapshot: Snapshot, actions: MenuActions): void {
-  replaceSettings(settingsFromSnapshot(snapshot));
+  replaceSettings(fitToControls(settingsFromSnapshot(snapshot)));
   refreshControls();
   actions.settingsReplaced();
 }

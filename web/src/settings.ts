@@ -150,6 +150,36 @@ export function readControl(element: ControlLike, kind: ControlKind): SettingVal
   }
 }
 
+// What a control allows: a number input's or slider's bounds ('' when it sets none), a select's
+// offered values.
+export interface ControlRange {
+  min?: string;
+  max?: string;
+  options?: ArrayLike<{ value: string }>;
+}
+
+// A stored value as its control can hold it: a number brought into the control's bounds, a choice
+// the control does not offer replaced by `fallback`. Other values pass unchanged.
+export function fitToControl(range: ControlRange, value: SettingValue, fallback: SettingValue): SettingValue {
+  if (range.options !== undefined) {
+    return Array.from(range.options).some((option) => option.value === String(value)) ? value : fallback;
+  }
+  if (typeof value !== 'number') return value;
+  const lowest = range.min ? Number(range.min) : -Infinity;
+  const highest = range.max ? Number(range.max) : Infinity;
+  return Math.min(Math.max(value, lowest), highest);
+}
+
+// Settings from elsewhere (a stored preset) brought within what the controls allow.
+export function fitToControls(next: Settings): Settings {
+  const fitted = { ...next } as Record<SettingKey, SettingValue>;
+  const defaults = defaultSettings();
+  for (const binding of controlBindings) {
+    fitted[binding.key] = fitToControl(control(binding.id), next[binding.key], defaults[binding.key]);
+  }
+  return fitted as Settings;
+}
+
 export function writeControl(element: ControlLike, kind: ControlKind, value: unknown): void {
   if (kind === 'checked') element.checked = Boolean(value);
   else element.value = String(value);

@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import {
   controlBindings,
   defaultSettings,
+  fitToControl,
   isShownFor,
   outputLabelTexts,
   readControl,
@@ -75,6 +76,26 @@ test('binds all 28 settings, each to one control', () => {
   assert.deepEqual(controlBindings.map((binding) => binding.key), keys);
   const inputEvents = controlBindings.filter((binding) => binding.event === 'input').map((binding) => binding.id);
   assert.deepEqual(inputEvents, ['creep', 'gutter', 'scale-percent', 'cell-border', 'pn-format', 'crop-margin']);
+});
+
+test('a stored value is brought within what its control allows', () => {
+  const slider = { min: '0', max: '10' };
+  const unbounded = { min: '1', max: '' };
+  const select = { options: [{ value: 'letter' }, { value: 'a4' }] };
+  const cases: [string, object, unknown, unknown][] = [
+    ['huge number', slider, 1e308, 10],
+    ['negative number', slider, -5, 0],
+    ['number within', slider, 2.5, 2.5],
+    ['no upper bound', unbounded, 1e9, 1e9],
+    ['below the lower bound', unbounded, -3, 1],
+    ['offered choice', select, 'a4', 'a4'],
+    ['choice not offered', select, 'zz', 'letter'],
+    ['text', {}, '{n}', '{n}'],
+    ['switch', {}, true, true],
+  ];
+  for (const [name, range, value, expected] of cases) {
+    assert.equal(fitToControl(range, value as never, 'letter'), expected, name);
+  }
 });
 
 // The controls each format shows, judged from index.html: a control shows while its section's and
