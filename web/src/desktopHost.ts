@@ -2,7 +2,7 @@
 // output under a handle (bulk bytes never cross the bridge), serves outputs to the preview at a
 // URL of its own origin, writes exports and print files, and sends the files of the program's
 // start, of later starts and of drops as events.
-import type { DocumentChoice, DocumentReceiver, EngineDocument, EngineHost, ProgressState } from './host';
+import type { DocumentChoice, DocumentReceiver, EngineDocument, EngineHost, ProgressState, SheetAlone } from './host';
 import { Lease } from './lease';
 import { firstPdfPath, lastPathComponent } from './names';
 import type { EngineStep } from './options';
@@ -24,6 +24,10 @@ interface HostAnswer {
   // Given for an output.
   url?: string;
   size?: number;
+  // Given for one sheet face made alone; `whole` when the output is the source itself.
+  sheets?: number;
+  sheet?: number;
+  whole?: boolean;
 }
 
 class HandleDocument implements EngineDocument {
@@ -72,6 +76,12 @@ export class DesktopHost implements EngineHost {
 
   impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
     return this.kept('impose', { source: handleOf(source), layout: step.layout, options: step.options });
+  }
+
+  async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {
+    const answer = await this.bridge.invoke<HostAnswer>('impose_sheet', { source: handleOf(source), layout: step.layout, options: step.options, sheet });
+    const made = answer.sheet ?? sheet;
+    return { lease: this.keep(answer), sheets: answer.sheets ?? made, sheet: made, page: answer.whole ? made : 1 };
   }
 
   duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
@@ -128,7 +138,11 @@ export class DesktopHost implements EngineHost {
 
   // A command whose answer is a document the host keeps until its lease is released.
   private async kept(command: string, args: Record<string, unknown>): Promise<Lease<EngineDocument>> {
-    const document = new HandleDocument(await this.bridge.invoke<HostAnswer>(command, args));
+    return this.keep(await this.bridge.invoke<HostAnswer>(command, args));
+  }
+
+  private keep(answer: HostAnswer): Lease<EngineDocument> {
+    const document = new HandleDocument(answer);
     return Lease.of<EngineDocument>(document, () => this.release(document.handle));
   }
 

@@ -31,6 +31,17 @@ export interface DocumentReceiver {
   showDropping(dropping: boolean): void;
 }
 
+// One sheet face of an output, made alone for the preview before the whole output.
+export interface SheetAlone {
+  lease: Lease<EngineDocument>;
+  // The sheet faces of the whole output.
+  sheets: number;
+  // The face made, counted from 1: the last one when the output has fewer than asked for.
+  sheet: number;
+  // The page of the document that shows the face.
+  page: number;
+}
+
 export type ProgressState = 'indeterminate' | 'none';
 
 export interface EngineHost {
@@ -40,6 +51,9 @@ export interface EngineHost {
   chooseDocument(): Promise<DocumentChoice | null>;
   // Runs one engine step on `source`; the output is the caller's to release.
   impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>>;
+  // Where the host makes one sheet face faster than the whole output: the face `sheet` (counted
+  // from 1) of what `impose` makes, drawn as in it; the face is the caller's to release.
+  imposeSheet?(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone>;
   // Saves `output` under a name the user may change from `fileName`; answers the name of the
   // file written for the status, or null when there is nothing to report.
   saveOutput(output: EngineDocument, fileName: string): Promise<string | null>;

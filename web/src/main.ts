@@ -11,7 +11,7 @@ import { installHelp } from './help';
 import type { EngineHost } from './host';
 import { wireMenus } from './menus';
 import { DocumentPipeline } from './pipeline';
-import { loadPreview, moveSheet, showCurrentSheet, toggleFolded } from './preview';
+import { currentSheet, isFoldedChosen, loadPreview, moveSheet, showCurrentSheet, toggleFolded } from './preview';
 import { bindControls, refreshControls } from './settings';
 import { installShortcuts } from './shortcuts';
 
@@ -21,13 +21,13 @@ function pageHost(): EngineHost {
 }
 
 // After navigation or resizing a failed render shows nothing to the user.
-function showSheet(): void {
-  showCurrentSheet().catch((error) => console.warn('plicora: preview failed', error));
+function showSheet(pipeline: DocumentPipeline): void {
+  pipeline.showCurrentSheet().catch((error) => console.warn('plicora: preview failed', error));
 }
 
-function showSheetMovedBy(delta: number): void {
+function showSheetMovedBy(pipeline: DocumentPipeline, delta: number): void {
   moveSheet(delta);
-  showSheet();
+  showSheet(pipeline);
 }
 
 function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery, duplexTest: DuplexTestDelivery): void {
@@ -35,17 +35,17 @@ function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery, duple
   ui.exportButton.addEventListener('click', () => void delivery.exportOutput());
   ui.printButton.addEventListener('click', () => void delivery.printOutput());
   ui.duplexTestButton.addEventListener('click', () => void duplexTest.deliver());
-  ui.prevSheet.addEventListener('click', () => showSheetMovedBy(-1));
-  ui.nextSheet.addEventListener('click', () => showSheetMovedBy(1));
+  ui.prevSheet.addEventListener('click', () => showSheetMovedBy(pipeline, -1));
+  ui.nextSheet.addEventListener('click', () => showSheetMovedBy(pipeline, 1));
   ui.foldedButton.addEventListener('click', () => {
     toggleFolded();
-    showSheet();
+    showSheet(pipeline);
   });
 }
 
 function watchStageSize(pipeline: DocumentPipeline): void {
   new ResizeObserver(() => {
-    if (pipeline.hasOutput) showSheet();
+    if (pipeline.hasOutput) showSheet(pipeline);
   }).observe(ui.stage);
 }
 
@@ -55,13 +55,13 @@ function showDropping(dropping: boolean): void {
 
 async function start(): Promise<void> {
   const host = pageHost();
-  const pipeline = new DocumentPipeline(host, { load: loadPreview, showCurrentSheet });
+  const pipeline = new DocumentPipeline(host, { load: loadPreview, showCurrentSheet, currentSheet, isFoldedChosen });
   const scheduleRegeneration = () => pipeline.scheduleRegeneration();
   bindControls(scheduleRegeneration);
   refreshControls();
   installHelp();
   wireButtons(pipeline, new OutputDelivery(host, pipeline), new DuplexTestDelivery(host));
-  installShortcuts({ moveSheetBy: showSheetMovedBy, quit: () => host.quit() });
+  installShortcuts({ moveSheetBy: (delta) => showSheetMovedBy(pipeline, delta), quit: () => host.quit() });
   wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: scheduleRegeneration });
   watchStageSize(pipeline);
   await host.start({ open: (choice) => pipeline.open(choice), showDropping });

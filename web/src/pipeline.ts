@@ -4,7 +4,7 @@
 // are leases: each user releases its own, and the host forgets a document when the last is gone.
 import { ui } from './elements';
 import { foldedBook, foldHint, type FoldedBook } from './folding';
-import type { DocumentChoice, EngineDocument, EngineHost } from './host';
+import type { DocumentChoice, EngineDocument, EngineHost, SheetAlone } from './host';
 import type { Lease } from './lease';
 import { outputFileName } from './names';
 import { engineSteps, type EngineStep } from './options';
@@ -13,14 +13,26 @@ import { singleFlight, type SingleFlight, type Timers } from './scheduler';
 import { currentSettings, type Settings } from './settings';
 import { reportFailure, setStatus } from './status';
 import { addRecent } from './storage';
-import { IMPOSING_TEXT, openingText, WorkIndicator } from './workIndicator';
+import { IMPOSING_TEXT, openingText, WorkIndicator, type Work } from './workIndicator';
 
 // The sheet preview as the pipeline drives it.
 export interface SheetPreview {
-  // Opens an output, with its folded booklet when it is one, and answers its sheet count; the
-  // previous one is shown until this succeeds.
-  load(source: PreviewSource, book: FoldedBook | null): Promise<number>;
+  // Opens an output, with its folded booklet when it is one, or one face of an output made alone,
+  // and answers the output's sheet count; the previous one is shown until this succeeds.
+  load(source: PreviewSource, book: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number>;
   showCurrentSheet(): Promise<void>;
+  // The sheet face being viewed, counted from 1.
+  currentSheet(): number;
+  // Whether the folded view is chosen; it shows whole outputs only.
+  isFoldedChosen(): boolean;
+}
+
+// While the whole output is being made after one of its faces was shown alone: what another face
+// is made from, and the face shown.
+interface Facing {
+  input: Lease<EngineDocument>;
+  step: EngineStep;
+  sheet: number;
 }
 
 // An output with what it was made from: the file name that describes it and the settings.
@@ -62,6 +74,11 @@ export async function imposeDocument(host: EngineHost, source: EngineDocument, s
   return output;
 }
 
+// What the last of `steps` imposes: the source itself, or the output of the steps before it.
+async function lastStepInput(host: EngineHost, source: Lease<EngineDocument>, steps: readonly EngineStep[]): Promise<Lease<EngineDocument>> {
+  return steps.length > 1 ? imposeDocument(host, source.value, steps.slice(0, -1)) : source.share();
+}
+
 // The hint under Signatures when the booklet's fold would be too thick.
 function showFoldHint(hint: string | null): void {
   ui.foldHint.textContent = hint ?? '';
@@ -74,6 +91,9 @@ export class DocumentPipeline {
   private output: MadeOutput | null = null;
   // The output the preview reads from, which may still be the one before `output`.
   private previewed: Lease<EngineDocument> | null = null;
+  private facing: Facing | null = null;
+  // Faces asked for by paging, one after the other.
+  private paging: Promise<void> = Promise.resolve();
   // Why the latest imposition failed; null after a success and for a new document.
   private failure: { reason: unknown } | null = null;
   private readonly openings = new Set<Promise<void>>();
@@ -121,6 +141,14 @@ export class DocumentPipeline {
 
   regenerate(): Promise<void> {
     return this.regeneration.run();
+  }
+
+  // Shows the sheet being viewed; until the whole output is made, that face is made alone.
+  async showCurrentSheet(): Promise<void> {
+    const wanted = this.paging.then(() => this.showFaceWanted());
+    this.paging = wanted.catch(() => undefined);
+    await wanted;
+    await this.preview.showCurrentSheet();
   }
 
   // Reads and counts the chosen document, then makes its output; when reading fails, the open
@@ -180,20 +208,16 @@ export class DocumentPipeline {
     this.failure = null;
   }
 
-  // One generation. A failure keeps the previous output; the result is stored even when the
-  // document or the settings changed meanwhile, since the follow-up replaces it.
+  // One generation: the face being viewed first where the host makes it alone, then the whole
+  // output. A failure keeps the previous output; the result is stored even when the document or
+  // the settings changed meanwhile, since the follow-up replaces it.
   private async generate(): Promise<void> {
     const source = (this.source as Lease<EngineDocument>).share();
     const work = this.work.begin(IMPOSING_TEXT);
     this.host.setProgress('indeterminate');
     showFoldHint(foldHint(currentSettings(), source.value.pages));
     try {
-      const output = await this.imposeWithCurrentSettings(source.value);
-      const sheets = await this.showInPreview(output.lease, foldedBook(output.settings, source.value.pages));
-      ui.dropHint.hidden = true;
-      ui.preview.hidden = false;
-      await this.preview.showCurrentSheet();
-      setStatus(sheetFacesText(source.value.pages, sheets));
+      await this.makeAndShow(source, work);
     } catch (error) {
       reportFailure('Imposition failed', error);
     } finally {
@@ -204,17 +228,93 @@ export class DocumentPipeline {
     }
   }
 
-  // Makes and keeps the output of the settings of this moment, or keeps why it failed.
-  private async imposeWithCurrentSettings(source: EngineDocument): Promise<MadeOutput> {
+  private async makeAndShow(source: Lease<EngineDocument>, work: Work): Promise<void> {
     const settings = currentSettings();
-    const fileName = outputFileName(this.name, settings);
-    let lease: Lease<EngineDocument>;
+    const steps = engineSteps(settings);
+    const book = foldedBook(settings, source.value.pages);
+    const input = await this.keepingFailure(() => lastStepInput(this.host, source, steps));
     try {
-      lease = await imposeDocument(this.host, source, engineSteps(settings));
+      const step = steps[steps.length - 1];
+      if (this.host.imposeSheet && !(book !== null && this.preview.isFoldedChosen())) {
+        await this.showFirstFace({ input, step, sheet: 0 }, source.value.pages);
+        work.end();
+      }
+      const output = await this.keepOutput(settings, () => this.host.impose(input.value, step));
+      await this.endFacing();
+      await this.show(output.lease, book, source.value.pages);
+    } finally {
+      this.facing = null;
+      input.release();
+    }
+  }
+
+  // Shows the face being viewed, made alone, with the whole output's sheet count.
+  private async showFirstFace(facing: Facing, pages: number): Promise<void> {
+    await this.endFacing();
+    const sheets = await this.showFace(facing, facing.input.value, this.preview.currentSheet());
+    this.facing = facing;
+    setStatus(sheetFacesText(pages, sheets));
+  }
+
+  // Faces asked for by paging are not shown once the whole output is on its way to the preview.
+  private async endFacing(): Promise<void> {
+    this.facing = null;
+    await this.paging;
+  }
+
+  // A face asked for by paging holds its input of its own: the generation may end meanwhile.
+  private async showFaceWanted(): Promise<void> {
+    const facing = this.facing;
+    const sheet = this.preview.currentSheet();
+    if (facing === null || facing.sheet === sheet) return;
+    const input = facing.input.share();
+    try {
+      await this.showFace(facing, input.value, sheet);
+    } finally {
+      input.release();
+    }
+  }
+
+  // The preview holds the face; the face's own lease ends here.
+  private async showFace(facing: Facing, input: EngineDocument, sheet: number): Promise<number> {
+    const imposeSheet = this.host.imposeSheet as NonNullable<EngineHost['imposeSheet']>;
+    const face = await this.keepingFailure(() => imposeSheet.call(this.host, input, facing.step, sheet));
+    try {
+      const sheets = await this.showInPreview(face.lease, null, face);
+      facing.sheet = face.sheet;
+      await this.showStage();
+      return sheets;
+    } finally {
+      face.lease.release();
+    }
+  }
+
+  private async show(output: Lease<EngineDocument>, book: FoldedBook | null, pages: number): Promise<void> {
+    const sheets = await this.showInPreview(output, book);
+    await this.showStage();
+    setStatus(sheetFacesText(pages, sheets));
+  }
+
+  private async showStage(): Promise<void> {
+    ui.dropHint.hidden = true;
+    ui.preview.hidden = false;
+    await this.preview.showCurrentSheet();
+  }
+
+  // Keeps why the engine failed.
+  private async keepingFailure<T>(engineWork: () => Promise<T>): Promise<T> {
+    try {
+      return await engineWork();
     } catch (error) {
       this.failure = { reason: error };
       throw error;
     }
+  }
+
+  // Makes and keeps the output of `settings`, or keeps why it failed.
+  private async keepOutput(settings: Readonly<Settings>, impose: () => Promise<Lease<EngineDocument>>): Promise<MadeOutput> {
+    const fileName = outputFileName(this.name, settings);
+    const lease = await this.keepingFailure(impose);
     this.output?.lease.release();
     this.output = { lease, fileName, settings };
     this.failure = null;
@@ -222,11 +322,11 @@ export class DocumentPipeline {
   }
 
   // The preview holds the output it reads from until it reads from another.
-  private async showInPreview(output: Lease<EngineDocument>, book: FoldedBook | null): Promise<number> {
+  private async showInPreview(output: Lease<EngineDocument>, book: FoldedBook | null, face?: SheetAlone): Promise<number> {
     const shown = output.share();
     let sheets: number;
     try {
-      sheets = await this.preview.load(shown.value.previewSource(), book);
+      sheets = await this.preview.load(shown.value.previewSource(), book, face && { sheets: face.sheets, sheet: face.sheet, page: face.page });
     } catch (error) {
       shown.release();
       throw error;

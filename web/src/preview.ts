@@ -3,6 +3,7 @@
 // fitted into the stage at the display's pixel density.
 import { ui } from './elements';
 import { faceOfSpread, sideLabel, spreadHolding, spreadLabel, spreadOfFace, spreadPages, type FoldedBook } from './folding';
+import type { SheetAlone } from './host';
 import { ReadFailure, sourceParameters, type PreviewSource, type RangeReaderFactory } from './outputReading';
 import { drawSpread, spreadSides, spreadSize } from './spreadDrawing';
 
@@ -58,6 +59,9 @@ let sheet = 1;
 // The folded booklet of the output shown, when it is one.
 let book: FoldedBook | null = null;
 let foldedChosen = false;
+// Where the document shown is one sheet face made alone: the whole output's face count and the
+// document's page that shows the face.
+let alone: { sheets: number; page: number } | null = null;
 
 interface FoldedView {
   book: FoldedBook;
@@ -84,7 +88,9 @@ function loadRenderer(): Promise<Renderer> {
   return renderer;
 }
 
-export async function loadPreview(source: PreviewSource, fold: FoldedBook | null): Promise<number> {
+// Opens an output, with its folded booklet when it is one, or one face of it made alone; answers
+// the output's sheet count.
+export async function loadPreview(source: PreviewSource, fold: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
   const pdfjs = await loadRenderer();
   const reading = new ReadFailure();
   const task = pdfjs.getDocument({
@@ -106,6 +112,8 @@ export async function loadPreview(source: PreviewSource, fold: FoldedBook | null
   previewDocument = opened;
   previewReading = reading;
   void previous?.destroy().catch(() => undefined);
+  if (face) return showAlone(face);
+  alone = null;
   // The sheet or the pages being viewed survive a new output, clamped to its count.
   const pageShown = folded ? spreadPages(folded.book.spreads[folded.spread])[0] : null;
   book = fold?.faces.length === opened.numPages ? fold : null;
@@ -114,8 +122,21 @@ export async function loadPreview(source: PreviewSource, fold: FoldedBook | null
   return opened.numPages;
 }
 
+// The face is shown alone until the whole output comes; the folded view waits for it.
+function showAlone(face: Omit<SheetAlone, 'lease'>): number {
+  alone = { sheets: face.sheets, page: face.page };
+  book = null;
+  folded = null;
+  sheet = face.sheet;
+  return face.sheets;
+}
+
 export function sheetCount(): number {
-  return previewDocument?.numPages ?? 0;
+  return alone?.sheets ?? previewDocument?.numPages ?? 0;
+}
+
+export function isFoldedChosen(): boolean {
+  return foldedChosen;
 }
 
 export function currentSheet(): number {
@@ -129,7 +150,7 @@ function clamp(value: number, lowest: number, highest: number): number {
 // Moves by sheet faces, or by spreads in the folded view.
 export function moveSheet(delta: number): number {
   if (folded) folded.spread = clamp(folded.spread + delta, 0, folded.book.spreads.length - 1);
-  else if (previewDocument) sheet = clamp(sheet + delta, 1, previewDocument.numPages);
+  else if (previewDocument) sheet = clamp(sheet + delta, 1, sheetCount());
   return sheet;
 }
 
@@ -224,7 +245,7 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
     await paintSpread(request, previewDocument, folded, canvas, stage);
     return;
   }
-  const page = await request.reading.unlessFailed(previewDocument.getPage(sheet));
+  const page = await request.reading.unlessFailed(previewDocument.getPage(alone?.page ?? sheet));
   if (superseded(request)) return;
   const ratio = window.devicePixelRatio || 1;
   const viewport = page.getViewport({ scale: fittedScale(page.getViewport({ scale: 1 }), stage) * ratio });

@@ -1,7 +1,7 @@
 // A host that keeps named documents and records their lifetimes: every use of a document the
 // host has already freed is a violation, and an imposition or a save can be held open by the test.
 import type { FoldedBook } from '../src/folding';
-import type { DocumentChoice, EngineDocument, EngineHost } from '../src/host';
+import type { DocumentChoice, EngineDocument, EngineHost, SheetAlone } from '../src/host';
 import { Lease } from '../src/lease';
 import type { EngineStep } from '../src/options';
 import type { PreviewSource } from '../src/outputReading';
@@ -48,7 +48,7 @@ export class FakeHost implements EngineHost {
   canPrint = true;
   // The option records of the duplex test sheets made.
   readonly testSheets: Record<string, unknown>[] = [];
-  private outputs = 0;
+  protected outputs = 0;
 
   // Impositions and saves wait while these are shut.
   readonly imposing = new Gate();
@@ -111,10 +111,22 @@ export class FakeHost implements EngineHost {
 
   quit(): void {}
 
-  private keep(name: string, pages: number): Lease<EngineDocument> {
+  protected keep(name: string, pages: number): Lease<EngineDocument> {
     const document = new NamedDocument(name, pages);
     this.documents.set(name, document);
     return Lease.of<EngineDocument>(document, () => document.freed++);
+  }
+}
+
+// A host that makes one sheet face alone, as the desktop program does; the whole output has
+// `sheets` faces.
+export class FacingHost extends FakeHost {
+  sheets = 4;
+
+  async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {
+    const input = this.use(source, `impose ${step.layout} face`);
+    const made = Math.min(sheet, this.sheets);
+    return { lease: this.keep(`${step.layout}-face${made}#${++this.outputs}(${input.name})`, 0), sheets: this.sheets, sheet: made, page: 1 };
   }
 }
 
@@ -124,14 +136,28 @@ export class FakePreview implements SheetPreview {
   // The folded booklet of the output shown.
   book: FoldedBook | null = null;
   failing = false;
+  // What it opened, in order: a face made alone with its place in the whole output.
+  readonly loads: string[] = [];
+  sheet = 1;
+  foldedChosen = false;
 
   constructor(private readonly host: FakeHost) {}
 
-  async load(source: PreviewSource, book: FoldedBook | null): Promise<number> {
+  async load(source: PreviewSource, book: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
     if (this.failing) throw new Error('the output could not be read');
     this.shown = 'url' in source ? source.url : null;
     this.book = book;
-    return 2;
+    this.loads.push(face ? `${this.shown} as ${face.sheet} of ${face.sheets}` : `${this.shown}`);
+    if (face) this.sheet = face.sheet;
+    return face?.sheets ?? 2;
+  }
+
+  currentSheet(): number {
+    return this.sheet;
+  }
+
+  isFoldedChosen(): boolean {
+    return this.foldedChosen;
   }
 
   async showCurrentSheet(): Promise<void> {

@@ -35,6 +35,7 @@ test('the desktop host keeps documents under handles and releases each once its 
   const fake = fakeBridge({
     open_document: () => ({ handle: 1, pages: 6, mixedSizes: true }),
     impose: () => ({ handle: 2, url: 'plicora://localhost/output/2.pdf', size: 900 }),
+    impose_sheet: (args) => ({ handle: 3, url: 'plicora://localhost/output/3.pdf', size: 90, sheets: 4, sheet: 4, whole: args.layout === 'crop' }),
     release: () => null,
   });
   const host = new DesktopHost(fake.bridge);
@@ -45,6 +46,12 @@ test('the desktop host keeps documents under handles and releases each once its 
   const output = await host.impose(source.value, { layout: 'nup', options: { cols: 2 } });
   assert.deepEqual(output.value.previewSource(), { url: 'plicora://localhost/output/2.pdf', size: 900 });
   assert.throws(() => source.value.previewSource(), { message: 'the host gave no address for the output' });
+  // One face alone: a face of its own is the document's first page, the source itself shows it on its page.
+  for (const [layout, page] of [['nup', 1], ['crop', 4]] as const) {
+    const face = await host.imposeSheet(source.value, { layout, options: {} }, 9);
+    assert.deepEqual([face.lease.value.previewSource(), face.sheets, face.sheet, face.page], [{ url: 'plicora://localhost/output/3.pdf', size: 90 }, 4, 4, page]);
+    face.lease.release();
+  }
   const shown = output.share();
   output.release();
   source.release();
@@ -53,6 +60,10 @@ test('the desktop host keeps documents under handles and releases each once its 
   assert.deepEqual(fake.calls, [
     ['open_document', { path: '/home/me/story.pdf' }],
     ['impose', { source: 1, layout: 'nup', options: { cols: 2 } }],
+    ['impose_sheet', { source: 1, layout: 'nup', options: {}, sheet: 9 }],
+    ['release', { handle: 3 }],
+    ['impose_sheet', { source: 1, layout: 'crop', options: {}, sheet: 9 }],
+    ['release', { handle: 3 }],
     ['release', { handle: 1 }],
     ['release', { handle: 2 }],
   ]);

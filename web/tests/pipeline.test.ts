@@ -7,7 +7,7 @@ import { engineSteps } from '../src/options';
 import { DocumentPipeline, imposeDocument, openedDocumentText, sheetFacesText } from '../src/pipeline';
 import { currentSettings, defaultSettings, replaceSettings } from '../src/settings';
 import { fakeClock } from './fakeClock';
-import { FakeHost, FakePreview, NamedDocument } from './fakeHost';
+import { FacingHost, FakeHost, FakePreview, NamedDocument } from './fakeHost';
 import { fakeElements, statusText } from './fakePage';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -163,6 +163,52 @@ test('every output is released once nothing holds it, and none while the preview
   assert.deepEqual(host.violations, []);
   assert.deepEqual(host.freedTwice(), []);
   assert.deepEqual(host.unfreed(), ['b.pdf', 'booklet#10(numbers#9(b.pdf))']);
+  replaceSettings(defaultSettings());
+});
+
+test('a host that makes one face alone shows it first, makes faces for paging until the whole output comes, and the folded view waits for the whole', async () => {
+  const elements = fakeElements();
+  const host = new FacingHost();
+  const preview = new FakePreview(host);
+  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
+  const delivery = new OutputDelivery(host, pipeline);
+  replaceSettings(defaultSettings());
+
+  const finishWhole = host.imposing.shut();
+  const opening = pipeline.open(host.documentAt('a.pdf', 16));
+  await settle();
+  assert.deepEqual([preview.shown, statusText(elements), pipeline.hasOutput], ['booklet-face1#1(a.pdf)', '16 pages → 4 sheet faces', false]);
+
+  preview.sheet = 3;
+  await pipeline.showCurrentSheet();
+  const exporting = delivery.exportOutput();
+  finishWhole();
+  await Promise.all([opening, exporting]);
+  assert.deepEqual(host.saved, ['booklet#3(a.pdf) as a-booklet.pdf']);
+  preview.sheet = 2;
+  await pipeline.showCurrentSheet();
+
+  replaceSettings({ ...defaultSettings(), chainNumbers: true });
+  await pipeline.regenerate();
+  preview.foldedChosen = true;
+  await pipeline.regenerate();
+  replaceSettings({ ...defaultSettings(), format: 'nup' });
+  await pipeline.regenerate();
+  preview.read();
+
+  assert.deepEqual(preview.loads, [
+    'booklet-face1#1(a.pdf) as 1 of 4',
+    'booklet-face3#2(a.pdf) as 3 of 4',
+    'booklet#3(a.pdf)',
+    'booklet-face2#5(numbers#4(a.pdf)) as 2 of 4',
+    'booklet#6(numbers#4(a.pdf))',
+    'booklet#8(numbers#7(a.pdf))',
+    'nup-face2#9(a.pdf) as 2 of 4',
+    'nup#10(a.pdf)',
+  ]);
+  assert.deepEqual(host.violations, []);
+  assert.deepEqual(host.freedTwice(), []);
+  assert.deepEqual(host.unfreed(), ['a.pdf', 'nup#10(a.pdf)']);
   replaceSettings(defaultSettings());
 });
 
