@@ -28,10 +28,11 @@ export interface SheetPreview {
 }
 
 // While the whole output is being made after one of its faces was shown alone: what another face
-// is made from, and the face shown.
+// is made from, the folded booklet that names the faces' sides, and the face shown.
 interface Facing {
   input: Lease<EngineDocument>;
   step: EngineStep;
+  book: FoldedBook | null;
   sheet: number;
 }
 
@@ -236,7 +237,7 @@ export class DocumentPipeline {
     try {
       const step = steps[steps.length - 1];
       if (this.host.imposeSheet && !(book !== null && this.preview.isFoldedChosen())) {
-        await this.showFirstFace({ input, step, sheet: 0 }, source.value.pages);
+        await this.showFirstFace({ input, step, book, sheet: 0 }, source.value.pages);
         work.end();
       }
       const output = await this.keepOutput(settings, () => this.host.impose(input.value, step));
@@ -280,7 +281,7 @@ export class DocumentPipeline {
     const imposeSheet = this.host.imposeSheet as NonNullable<EngineHost['imposeSheet']>;
     const face = await this.keepingFailure(() => imposeSheet.call(this.host, input, facing.step, sheet));
     try {
-      const sheets = await this.showInPreview(face.lease, null, face);
+      const sheets = await this.showInPreview(face.lease, facing.book, face);
       facing.sheet = face.sheet;
       await this.showStage();
       return sheets;

@@ -59,9 +59,9 @@ let sheet = 1;
 // The folded booklet of the output shown, when it is one.
 let book: FoldedBook | null = null;
 let foldedChosen = false;
-// Where the document shown is one sheet face made alone: the whole output's face count and the
-// document's page that shows the face.
-let alone: { sheets: number; page: number } | null = null;
+// Where the document shown is one sheet face made alone: the whole output's face count, the
+// document's page that shows the face, and the folded booklet that names the sides of the faces.
+let alone: { sheets: number; page: number; book: FoldedBook | null } | null = null;
 
 interface FoldedView {
   book: FoldedBook;
@@ -112,7 +112,7 @@ export async function loadPreview(source: PreviewSource, fold: FoldedBook | null
   previewDocument = opened;
   previewReading = reading;
   void previous?.destroy().catch(() => undefined);
-  if (face) return showAlone(face);
+  if (face) return showAlone(face, fold);
   alone = null;
   // The sheet or the pages being viewed survive a new output, clamped to its count.
   const pageShown = folded ? spreadPages(folded.book.spreads[folded.spread])[0] : null;
@@ -122,9 +122,10 @@ export async function loadPreview(source: PreviewSource, fold: FoldedBook | null
   return opened.numPages;
 }
 
-// The face is shown alone until the whole output comes; the folded view waits for it.
-function showAlone(face: Omit<SheetAlone, 'lease'>): number {
-  alone = { sheets: face.sheets, page: face.page };
+// The face is shown alone until the whole output comes; the folded view waits for it, while the
+// side of the face is named as soon as the face shows.
+function showAlone(face: Omit<SheetAlone, 'lease'>, fold: FoldedBook | null): number {
+  alone = { sheets: face.sheets, page: face.page, book: fold?.faces.length === face.sheets ? fold : null };
   book = null;
   folded = null;
   sheet = face.sheet;
@@ -252,12 +253,19 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
   await paint(request, page, paperContext(canvas, viewport, ratio), viewport);
 }
 
+// The folded booklet whose faces' sides are named under the sheet shown; none in the folded view.
+function sidesBook(): FoldedBook | null {
+  if (folded) return null;
+  return alone ? alone.book : book;
+}
+
 export async function showCurrentSheet(): Promise<void> {
   const label = folded ? spreadLabel(folded.book, folded.book.spreads[folded.spread]) : `Sheet ${currentSheet()} of ${sheetCount()}`;
   ui.sheetLabel.textContent = label;
   ui.previewCanvas.setAttribute('aria-label', label);
-  ui.sheetSide.hidden = book === null || folded !== null;
-  ui.sheetSide.textContent = book && !folded ? sideLabel(book, sheet) : '';
+  const sides = sidesBook();
+  ui.sheetSide.hidden = sides === null;
+  ui.sheetSide.textContent = sides ? sideLabel(sides, sheet) : '';
   ui.foldedButton.setAttribute('aria-pressed', String(foldedChosen));
   await renderSheet(ui.previewCanvas, ui.stage);
 }

@@ -166,7 +166,7 @@ test('every output is released once nothing holds it, and none while the preview
   replaceSettings(defaultSettings());
 });
 
-test('a host that makes one face alone shows it first, makes faces for paging until the whole output comes, and the folded view waits for the whole', async () => {
+test('a host that makes one face alone shows it first with the side it is printed on, makes faces for paging until the whole output comes, and the folded view waits for the whole', async () => {
   const elements = fakeElements();
   const host = new FacingHost();
   const preview = new FakePreview(host);
@@ -177,10 +177,12 @@ test('a host that makes one face alone shows it first, makes faces for paging un
   const finishWhole = host.imposing.shut();
   const opening = pipeline.open(host.documentAt('a.pdf', 16));
   await settle();
-  assert.deepEqual([preview.shown, statusText(elements), pipeline.hasOutput], ['booklet-face1#1(a.pdf)', '16 pages → 4 sheet faces', false]);
+  // The face alone comes with the folded booklet that names its side.
+  assert.deepEqual([preview.shown, statusText(elements), pipeline.hasOutput, preview.book?.pages], ['booklet-face1#1(a.pdf)', '16 pages → 4 sheet faces', false, 16]);
 
   preview.sheet = 3;
   await pipeline.showCurrentSheet();
+  assert.equal(preview.book?.pages, 16);
   const exporting = delivery.exportOutput();
   finishWhole();
   await Promise.all([opening, exporting]);
