@@ -45,7 +45,7 @@ function wireButtons(pipeline: DocumentPipeline, delivery: OutputDelivery, duple
 
 function watchStageSize(pipeline: DocumentPipeline): void {
   new ResizeObserver(() => {
-    if (pipeline.hasOutput) showSheet(pipeline);
+    if (pipeline.showsSheet) showSheet(pipeline);
   }).observe(ui.stage);
 }
 

@@ -119,6 +119,11 @@ export class DocumentPipeline {
     return this.output !== null;
   }
 
+  // Whether the stage shows a sheet: an output, or a face made alone before its output exists.
+  get showsSheet(): boolean {
+    return this.previewed !== null;
+  }
+
   // A lease of its own on the current output, for a user that needs it beyond this moment.
   holdOutput(): MadeOutput | null {
     return this.output === null ? null : { ...this.output, lease: this.output.lease.share() };

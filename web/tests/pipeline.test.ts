@@ -175,10 +175,15 @@ test('a host that makes one face alone shows it first with the side it is printe
   replaceSettings(defaultSettings());
 
   const finishWhole = host.imposing.shut();
+  assert.equal(pipeline.showsSheet, false);
   const opening = pipeline.open(host.documentAt('a.pdf', 16));
   await settle();
-  // The face alone comes with the folded booklet that names its side.
-  assert.deepEqual([preview.shown, statusText(elements), pipeline.hasOutput, preview.book?.pages], ['booklet-face1#1(a.pdf)', '16 pages → 4 sheet faces', false, 16]);
+  // The face alone comes with the folded booklet that names its side; the stage counts as showing
+  // a sheet, so resizing the window redraws it.
+  assert.deepEqual(
+    [preview.shown, statusText(elements), pipeline.hasOutput, pipeline.showsSheet, preview.book?.pages],
+    ['booklet-face1#1(a.pdf)', '16 pages → 4 sheet faces', false, true, 16],
+  );
 
   preview.sheet = 3;
   await pipeline.showCurrentSheet();
