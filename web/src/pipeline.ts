@@ -93,6 +93,11 @@ export class DocumentPipeline {
   // The output the preview reads from, which may still be the one before `output`.
   private previewed: Lease<EngineDocument> | null = null;
   private facing: Facing | null = null;
+  // Counts regenerations: the whole output made behind a shown face is kept only while its
+  // regeneration is the latest.
+  private generations = 0;
+  // The whole output of the latest regeneration while it is made behind its shown face.
+  private building: Promise<void> | null = null;
   // Faces asked for by paging, one after the other.
   private paging: Promise<void> = Promise.resolve();
   // Why the latest imposition failed; null after a success and for a new document.
@@ -133,11 +138,12 @@ export class DocumentPipeline {
     return this.failure;
   }
 
-  // Resolves once no document is being opened and no regeneration is asked for or under way:
-  // the output and the failure then match the document and the settings on screen.
+  // Resolves once no document is being opened and no regeneration is asked for or under way,
+  // including the whole output of the latest: the output and the failure then match the document
+  // and the settings on screen.
   async settled(): Promise<void> {
-    while (this.openings.size > 0 || !this.regeneration.isIdle()) {
-      await Promise.all([...this.openings, this.regeneration.idle()]);
+    while (this.openings.size > 0 || !this.regeneration.isIdle() || this.building !== null) {
+      await Promise.all([...this.openings, this.regeneration.idle(), this.building]);
     }
   }
 
@@ -204,8 +210,10 @@ export class DocumentPipeline {
   }
 
   // Leases end with the state that held them. A generation under way keeps its own lease on the
-  // previous source until it ends.
+  // previous source until it ends; a whole output made behind a face of the previous source is
+  // dropped.
   private makeCurrent(name: string, source: Lease<EngineDocument>): void {
+    this.supersede();
     this.source?.release();
     this.output?.lease.release();
     this.name = name;
@@ -214,43 +222,85 @@ export class DocumentPipeline {
     this.failure = null;
   }
 
-  // One generation: the face being viewed first where the host makes it alone, then the whole
-  // output. A failure keeps the previous output; the result is stored even when the document or
-  // the settings changed meanwhile, since the follow-up replaces it.
+  // A newer regeneration or document takes over: the whole output still being made for the one
+  // before is dropped when it comes.
+  private supersede(): number {
+    this.building = null;
+    return ++this.generations;
+  }
+
+  // One generation: where the host makes the face being viewed alone, that face, then the whole
+  // output behind it; otherwise the whole output. A failure keeps the previous output. A newer
+  // generation or document takes over at once: what this one still makes is dropped when it comes.
   private async generate(): Promise<void> {
+    const generation = this.supersede();
     const source = (this.source as Lease<EngineDocument>).share();
     const work = this.work.begin(IMPOSING_TEXT);
     this.host.setProgress('indeterminate');
     showFoldHint(foldHint(currentSettings(), source.value.pages));
     try {
-      await this.makeAndShow(source, work);
+      await this.makeAndShow(source, work, () => this.generations === generation);
     } catch (error) {
       reportFailure('Imposition failed', error);
     } finally {
       work.end();
-      this.host.setProgress('none');
-      this.updateActionButtons();
+      this.endGeneration();
       source.release();
     }
   }
 
-  private async makeAndShow(source: Lease<EngineDocument>, work: Work): Promise<void> {
+  private endGeneration(): void {
+    if (this.building !== null) return;
+    this.host.setProgress('none');
+    this.updateActionButtons();
+  }
+
+  private async makeAndShow(source: Lease<EngineDocument>, work: Work, isLatest: () => boolean): Promise<void> {
     const settings = currentSettings();
     const steps = engineSteps(settings);
     const book = foldedBook(settings, source.value.pages);
     const input = await this.keepingFailure(() => lastStepInput(this.host, source, steps));
+    const made: Facing = { input, step: steps[steps.length - 1], book, sheet: 0 };
+    if (!this.host.imposeSheet || (book !== null && this.preview.isFoldedChosen())) {
+      await this.makeWhole(made, settings, source.value.pages, isLatest);
+      return;
+    }
     try {
-      const step = steps[steps.length - 1];
-      if (this.host.imposeSheet && !(book !== null && this.preview.isFoldedChosen())) {
-        await this.showFirstFace({ input, step, book, sheet: 0 }, source.value.pages);
-        work.end();
-      }
-      const output = await this.keepOutput(settings, () => this.host.impose(input.value, step));
-      await this.endFacing();
-      await this.show(output.lease, book, source.value.pages);
-    } finally {
-      this.facing = null;
+      await this.showFirstFace(made, source.value.pages);
+    } catch (error) {
       input.release();
+      throw error;
+    }
+    work.end();
+    this.buildBehind(made, settings, source.value.pages, isLatest);
+  }
+
+  // Makes the whole output behind the face shown; Export and Print wait for it.
+  private buildBehind(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean): void {
+    const building = this.makeWhole(made, settings, pages, isLatest)
+      .catch((error: unknown) => {
+        if (isLatest()) reportFailure('Imposition failed', error);
+      })
+      .finally(() => {
+        if (this.building !== building) return;
+        this.building = null;
+        this.endGeneration();
+      });
+    this.building = building;
+  }
+
+  // Makes, keeps and shows the whole output; one that a newer generation took over from is
+  // released unseen. Ends the lease on its input.
+  private async makeWhole(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean): Promise<void> {
+    try {
+      const output = await this.keepOutput(settings, () => this.host.impose(made.input.value, made.step), isLatest);
+      if (output === null) return;
+      await this.endFacing();
+      if (!isLatest()) return;
+      await this.show(output.lease, made.book, pages);
+    } finally {
+      if (isLatest()) this.facing = null;
+      made.input.release();
     }
   }
 
@@ -307,20 +357,25 @@ export class DocumentPipeline {
     await this.preview.showCurrentSheet();
   }
 
-  // Keeps why the engine failed.
-  private async keepingFailure<T>(engineWork: () => Promise<T>): Promise<T> {
+  // Keeps why the engine failed, unless a newer generation took over.
+  private async keepingFailure<T>(engineWork: () => Promise<T>, isLatest: () => boolean = () => true): Promise<T> {
     try {
       return await engineWork();
     } catch (error) {
-      this.failure = { reason: error };
+      if (isLatest()) this.failure = { reason: error };
       throw error;
     }
   }
 
-  // Makes and keeps the output of `settings`, or keeps why it failed.
-  private async keepOutput(settings: Readonly<Settings>, impose: () => Promise<Lease<EngineDocument>>): Promise<MadeOutput> {
+  // Makes and keeps the output of `settings`, or keeps why it failed; null when a newer
+  // generation took over meanwhile, whose output this one is not.
+  private async keepOutput(settings: Readonly<Settings>, impose: () => Promise<Lease<EngineDocument>>, isLatest: () => boolean): Promise<MadeOutput | null> {
     const fileName = outputFileName(this.name, settings);
-    const lease = await this.keepingFailure(impose);
+    const lease = await this.keepingFailure(impose, isLatest);
+    if (!isLatest()) {
+      lease.release();
+      return null;
+    }
     this.output?.lease.release();
     this.output = { lease, fileName, settings };
     this.failure = null;

@@ -172,6 +172,10 @@ test('a host that makes one face alone shows it first with the side it is printe
   const preview = new FakePreview(host);
   const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
   const delivery = new OutputDelivery(host, pipeline);
+  const regenerateWhole = async () => {
+    await pipeline.regenerate();
+    await pipeline.settled();
+  };
   replaceSettings(defaultSettings());
 
   const finishWhole = host.imposing.shut();
@@ -196,11 +200,11 @@ test('a host that makes one face alone shows it first with the side it is printe
   await pipeline.showCurrentSheet();
 
   replaceSettings({ ...defaultSettings(), chainNumbers: true });
-  await pipeline.regenerate();
+  await regenerateWhole();
   preview.foldedChosen = true;
-  await pipeline.regenerate();
+  await regenerateWhole();
   replaceSettings({ ...defaultSettings(), format: 'nup' });
-  await pipeline.regenerate();
+  await regenerateWhole();
   preview.read();
 
   assert.deepEqual(preview.loads, [
@@ -216,6 +220,36 @@ test('a host that makes one face alone shows it first with the side it is printe
   assert.deepEqual(host.violations, []);
   assert.deepEqual(host.freedTwice(), []);
   assert.deepEqual(host.unfreed(), ['a.pdf', 'nup#10(a.pdf)']);
+  replaceSettings(defaultSettings());
+});
+
+test('a regeneration asked for while the whole output is made behind a face takes over: that output is released unseen, and Export waits for the newest', async () => {
+  fakeElements();
+  const host = new FacingHost();
+  const preview = new FakePreview(host);
+  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
+  const delivery = new OutputDelivery(host, pipeline);
+  replaceSettings(defaultSettings());
+
+  const finishFirst = host.imposing.shut();
+  await pipeline.open(host.documentAt('a.pdf', 16));
+  const finishSecond = host.imposing.shut();
+  replaceSettings({ ...defaultSettings(), format: 'nup' });
+  await pipeline.regenerate();
+  const exporting = delivery.exportOutput();
+  finishFirst();
+  await settle();
+  assert.equal(pipeline.hasOutput, false);
+  finishSecond();
+  await exporting;
+  preview.read();
+
+  // The booklet made behind the first face (booklet#3) is never shown.
+  assert.deepEqual(preview.loads, ['booklet-face1#1(a.pdf) as 1 of 4', 'nup-face1#2(a.pdf) as 1 of 4', 'nup#4(a.pdf)']);
+  assert.deepEqual(host.saved, ['nup#4(a.pdf) as a-2x1.pdf']);
+  assert.deepEqual(host.violations, []);
+  assert.deepEqual(host.freedTwice(), []);
+  assert.deepEqual(host.unfreed(), ['a.pdf', 'nup#4(a.pdf)']);
   replaceSettings(defaultSettings());
 });
 
