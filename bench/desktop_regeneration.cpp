@@ -5,12 +5,13 @@
 //   plicora-bench-desktop INPUT.pdf [ROUNDS]
 //
 // The document is opened like a second start's file. Each round then switches the paper between
-// a4 and letter and records, in the page's clock: the change; the page's engine command (sent
-// after the 200 ms debounce, which every figure leaves out) and its answer; the first drawing
-// call on the preview canvas after the answer (the preview has opened the new output through the
-// output address and fetched the sheet); and the last drawing call (the sheet is drawn). A
-// 10 ms timer on the main loop records the longest gap between its ticks during the round: how
-// long the window could not answer.
+// a4 and letter and records, in the page's clock: the change; the page's engine command for the
+// whole output (sent after the 200 ms debounce, which every figure leaves out) and its answer;
+// the first drawing call on the preview canvas after the answer (the preview has opened the new
+// output through the output address and fetched the sheet); and the last drawing call (the sheet
+// is drawn). Where the page shows the sheet face made alone first, the last drawing call before
+// the whole output is asked for marks that face drawn. A 10 ms timer on the main loop records
+// the longest gap between its ticks during the round: how long the window could not answer.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -49,7 +50,7 @@ constexpr const char* kBridgeTiming = R"JS(
   const post = handler.postMessage;
   handler.postMessage = async function (message) {
     if (message?.command !== 'impose') return post.call(this, message);
-    const request = { sent: performance.now() };
+    const request = { sent: performance.now(), drawnBefore: window.__previewDraws.last };
     requests.push(request);
     try {
       return await post.call(this, message);
@@ -83,6 +84,8 @@ struct LoopWatch {
 
 struct Round {
   double total, page, engine, open, drawing, longestGapMs;
+  // The face made alone drawn; zero where the page waits for the whole output.
+  double face;
 };
 
 // Turns the main loop until `done` holds; fails after `seconds`.
@@ -169,17 +172,21 @@ Round regenerate(WebKitWebView* view, const char* paper, LoopWatch& watch) {
           .get<double>();
   waitForSheetDrawn(view, changed);
   const Json times = evaluate(view,
-                              "(() => { const { sent, answered } = window.__imposeRequests.at(-1);"
+                              "(() => { const { sent, answered, drawnBefore } ="
+                              " window.__imposeRequests.at(-1);"
                               " const { first, last } = window.__previewDraws;"
-                              " return { sent, answered, firstDraw: first, lastDraw: last }; })()");
+                              " return { sent, answered, drawnBefore, firstDraw: first,"
+                              " lastDraw: last }; })()");
   const double sent = times["sent"], answered = times["answered"];
+  const double drawnBefore = times["drawnBefore"];
   const double firstDraw = times["firstDraw"], lastDraw = times["lastDraw"];
   return {lastDraw - changed - kDebounceMs,
           sent - changed - kDebounceMs,
           answered - sent,
           firstDraw - answered,
           lastDraw - firstDraw,
-          watch.longestGapMs};
+          watch.longestGapMs,
+          drawnBefore > changed + kDebounceMs ? drawnBefore - changed - kDebounceMs : 0};
 }
 
 double median(std::vector<double> values) {
@@ -189,14 +196,14 @@ double median(std::vector<double> values) {
 }
 
 void printRow(const std::string& label, const Round& round) {
-  std::printf("  %-7s%9.0f%9.0f%9.0f%9.0f%9.0f%10.0f\n", label.c_str(), round.total, round.page,
-              round.engine, round.open, round.drawing, round.longestGapMs);
+  std::printf("  %-7s%9.0f%9.0f%9.0f%9.0f%9.0f%9.0f%10.0f\n", label.c_str(), round.face,
+              round.total, round.page, round.engine, round.open, round.drawing, round.longestGapMs);
 }
 
 void printReport(const std::vector<Round>& rounds) {
   std::printf("Setting change to new sheet drawn (ms, without the 200 ms debounce):\n");
-  std::printf("  %-7s%9s%9s%9s%9s%9s%10s\n", "round", "total", "page", "engine", "open", "drawing",
-              "loop gap");
+  std::printf("  %-7s%9s%9s%9s%9s%9s%9s%10s\n", "round", "face", "total", "page", "engine", "open",
+              "drawing", "loop gap");
   for (size_t i = 0; i < rounds.size(); ++i) {
     printRow(std::to_string(i + 1), rounds[i]);
   }
@@ -208,7 +215,8 @@ void printReport(const std::vector<Round>& rounds) {
     return median(values);
   };
   printRow("median", {middle(&Round::total), middle(&Round::page), middle(&Round::engine),
-                      middle(&Round::open), middle(&Round::drawing), middle(&Round::longestGapMs)});
+                      middle(&Round::open), middle(&Round::drawing), middle(&Round::longestGapMs),
+                      middle(&Round::face)});
 }
 
 struct Bench {
