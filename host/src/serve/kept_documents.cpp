@@ -11,27 +11,23 @@ std::string KeptDocuments::newHandle() {
   return handle;
 }
 
-void KeptDocuments::keep(const std::string& handle, SharedBytes source,
-                         std::shared_ptr<EngineSource> engine) {
+void KeptDocuments::keep(const std::string& handle, SharedBytes source) {
   release(handle);
   bytes_ += source->size();
-  if (!engine) {
-    engine = std::make_shared<EngineSource>(source);
-  }
-  entries_.push_front({handle, {std::move(source), std::move(engine)}});
+  entries_.push_front({handle, std::move(source)});
   byHandle_[handle] = entries_.begin();
   while (entries_.size() > 1 && (entries_.size() > limits_.documents || bytes_ > limits_.bytes)) {
     drop(std::prev(entries_.end()));
   }
 }
 
-std::optional<KeptDocument> KeptDocuments::find(const std::string& handle) {
+SharedBytes KeptDocuments::find(const std::string& handle) {
   auto found = byHandle_.find(handle);
   if (found == byHandle_.end()) {
-    return std::nullopt;
+    return nullptr;
   }
   entries_.splice(entries_.begin(), entries_, found->second);
-  return found->second->document;
+  return found->second->source;
 }
 
 void KeptDocuments::release(const std::string& handle) {
@@ -42,7 +38,7 @@ void KeptDocuments::release(const std::string& handle) {
 }
 
 void KeptDocuments::drop(Entries::iterator entry) {
-  bytes_ -= entry->document.bytes->size();
+  bytes_ -= entry->source->size();
   byHandle_.erase(entry->handle);
   entries_.erase(entry);
 }
