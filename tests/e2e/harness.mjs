@@ -159,6 +159,9 @@ export async function waitForText(page, id, expected) {
 // `pageContent` draws each page as in `makePdf`.
 export async function openMadePdf(page, name, pageCount, open = () => page.click('#open-btn'), pageContent = numberedPage) {
   const chooser = page.waitForEvent('filechooser');
+  // Listening turns on the browser's interception of file choosers without waiting for it; a
+  // round trip makes sure it is on before a key press, which is quicker than a click, opens one.
+  await page.evaluate(() => undefined);
   await open();
   await (await chooser).setFiles({ name, mimeType: 'application/pdf', buffer: makePdf(pageCount, pageContent) });
   await waitForText(page, 'status-file', `${name} — ${pageCount} pages`);
