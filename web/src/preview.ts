@@ -123,12 +123,13 @@ export async function loadPreview(source: PreviewSource, fold: FoldedBook | null
 }
 
 // The face is shown alone until the whole output comes; the folded view waits for it, while the
-// side of the face is named as soon as the face shows.
+// side of the face is named as soon as the face shows. A move made while the face was being made
+// stays: the face then asked for follows.
 function showAlone(face: Omit<SheetAlone, 'lease'>, fold: FoldedBook | null): number {
   alone = { sheets: face.sheets, page: face.page, book: fold?.faces.length === face.sheets ? fold : null };
   book = null;
   folded = null;
-  sheet = face.sheet;
+  sheet = Math.min(sheet, face.sheets) || 1;
   return face.sheets;
 }
 
