@@ -1,6 +1,7 @@
 // How long the page takes, after a setting changes, to show the new sheet: measured in headless
-// Chromium against `plicora --serve`, split into the page's engine request (the engine on the
-// document that the server keeps), the answer's transfer, and drawing the sheet.
+// Chromium against `plicora --serve`. The page first asks for the face shown alone and draws it
+// (face), then asks for the whole output and draws the face again from it (total); the engine
+// requests (the engine on the document that the server keeps) are timed to their answer's end.
 //
 //   node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]
 //
@@ -31,14 +32,15 @@ function startServer(plicora) {
 }
 
 // Runs in the page before its own scripts: times every engine request in the page's own clock
-// (performance.now()).
+// (performance.now()), with the preview's last drawing call before it was sent.
 function timeEngineRequests() {
   const requests = [];
   window.__engineRequests = requests;
   const pageFetch = window.fetch.bind(window);
   window.fetch = async (url, init) => {
     if (!String(url).includes('/api/impose')) return pageFetch(url, init);
-    const request = { sent: performance.now() };
+    const whole = !String(url).includes('/api/impose-sheet');
+    const request = { whole, sent: performance.now(), drawnBefore: window.__previewDraws.last };
     const response = await pageFetch(url, init);
     request.answered = performance.now();
     const body = await response.arrayBuffer();
@@ -61,10 +63,11 @@ async function drawingSettled(page, after) {
   );
 }
 
-// The page's moment when the newest engine request sent after `after` had been received.
+// The page's moment when the newest request for a whole output sent after `after` had been
+// received.
 async function answerReceived(page, after) {
   const answered = await page.waitForFunction(
-    (after) => window.__engineRequests.findLast((r) => r.sent > after && r.received)?.received,
+    (after) => window.__engineRequests.findLast((r) => r.whole && r.sent > after && r.received)?.received,
     after,
     { polling: 20, timeout: 120_000 },
   );
@@ -91,17 +94,19 @@ async function regenerate(page, paper) {
     requests: window.__engineRequests,
     lastDraw: window.__previewDraws.last,
   }));
-  const request = requests.findLast((r) => r.sent > changed);
+  const made = requests.filter((r) => r.sent > changed);
+  const whole = made.findLast((r) => r.whole);
+  const face = made.find((r) => !r.whole);
   return {
+    face: face ? whole.drawnBefore - changed - DEBOUNCE_MS : NaN,
+    'face req': face ? face.received - face.sent : NaN,
     total: lastDraw - changed - DEBOUNCE_MS,
-    page: request.sent - changed - DEBOUNCE_MS,
-    engine: request.answered - request.sent,
-    transfer: request.received - request.answered,
-    drawing: lastDraw - request.received,
+    'whole req': whole.received - whole.sent,
+    drawing: lastDraw - whole.received,
   };
 }
 
-const PARTS = ['total', 'page', 'engine', 'transfer', 'drawing'];
+const PARTS = ['face', 'face req', 'total', 'whole req', 'drawing'];
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

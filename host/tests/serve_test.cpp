@@ -139,8 +139,8 @@ TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
     std::string kept;
     std::size_t bytes = 0;
     for (const auto& [handle, size] : sizes) {
-      if (SharedBytes found = documents.find(handle)) {
-        EXPECT_EQ(found->size(), size) << handle;
+      if (auto found = documents.find(handle)) {
+        EXPECT_EQ(found->bytes->size(), size) << handle;
         kept += handle;
         bytes += size;
       }
@@ -364,6 +364,40 @@ TEST_F(LocalServerTest, KeepsOpenedDocumentsUnderHandlesAndForgetsTheLeastRecent
                           "\r\nOrigin: http://attacker.example\r\nConnection: close\r\n"
                           "Content-Length: 0\r\n\r\n");
   EXPECT_EQ(foreign.status, 403);
+}
+
+TEST_F(LocalServerTest, ImposesOneSheetFaceOfAKeptOrPostedDocument) {
+  const std::string handle = handleIn(post("/api/open", smallPdf(3)));
+  struct Case {
+    std::string query;
+    std::string body;
+    int status;
+    std::string sheets;
+    std::string sheet;
+  };
+  const Case cases[] = {
+      {"handle=" + handle + "&layout=crop&options=%2010%20&sheet=2", "", 200, "3", "2"},
+      {"handle=" + handle + "&layout=crop&options=%2010%20&sheet=9", "", 200, "3", "3"},
+      {"layout=crop&options=%2010%20&sheet=1", smallPdf(2), 200, "2", "1"},
+      {"handle=" + handle + "&layout=crop&options=%2010%20", "", 422, "", ""},
+      {"handle=" + handle + "&layout=crop&sheet=2x", "", 422, "", ""},
+      {"handle=gone&layout=crop&sheet=1", "", 410, "", ""},
+  };
+  for (const Case& c : cases) {
+    Response face = post("/api/impose-sheet?" + c.query, c.body);
+    EXPECT_EQ(face.status, c.status) << c.query << face.body;
+    if (c.status != 200) {
+      continue;
+    }
+    EXPECT_TRUE(hasHeader(face, "Content-Type: application/pdf")) << face.head;
+    EXPECT_TRUE(hasHeader(face, "Plicora-Sheets: " + c.sheets)) << face.head;
+    EXPECT_TRUE(hasHeader(face, "Plicora-Sheet: " + c.sheet)) << face.head;
+    EXPECT_TRUE(hasHeader(face, "Plicora-Whole: false")) << face.head;
+    EXPECT_EQ(countPages(testing::bytesOf(face.body)), 1) << c.query;
+  }
+  EXPECT_EQ(post("/api/impose-sheet?handle=" + handle + "&layout=crop", "").body,
+            "the request names no sheet");
+  EXPECT_EQ(server_.documents()->bytes(), smallPdf(3).size());
 }
 
 TEST_F(LocalServerTest, EngineFailuresAnswer422WithTheMessage) {

@@ -290,7 +290,8 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     // Six pages fill two booklet sheets: four faces.
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
     assert.equal(await textOf(page, 'sheet-label'), 'Sheet 1 of 4');
-    assert.equal(await page.isDisabled('#export-btn'), false);
+    // The face shows first; Export waits for the whole output made behind it.
+    await page.waitForSelector('#export-btn:enabled');
     assert.equal(await page.isHidden('#drop-hint'), true);
     assert.equal(await previewHasInk(page), true);
 
@@ -399,12 +400,14 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
     await page.evaluate(() => document.getElementById('status-info').replaceChildren());
     await choose(page, 'paper', 'a4');
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    // The export waits for the whole output, made after the sheet face shown first.
+    assert.deepEqual((await saveAndRead(page)).sheet, [842, 595]);
     assert.deepEqual(answers, [
-      ['/api/impose', true, 410],
+      ['/api/impose-sheet', true, 410],
       ['/api/open', false, 200],
+      ['/api/impose-sheet', true, 200],
       ['/api/impose', true, 200],
     ]);
-    assert.deepEqual((await saveAndRead(page)).sheet, [842, 595]);
     await page.close();
   });
 

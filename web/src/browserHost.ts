@@ -3,7 +3,7 @@
 // document's, to send again should the server have dropped it), Export is a download, and files
 // come from the file chooser or a drop on the window. There is no printing, no recent-documents
 // list of the desktop and no update.
-import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost } from './host';
+import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost, type SheetAlone } from './host';
 import { Lease } from './lease';
 import { hasPdfExtension, lastPathComponent } from './names';
 import type { EngineStep } from './options';
@@ -144,6 +144,18 @@ export class BrowserHost implements EngineHost {
     const parameters = { layout: step.layout, options: JSON.stringify(step.options) };
     const bytes = new Uint8Array(await (await postOn(source, 'impose', parameters)).arrayBuffer());
     return leased(new BytesDocument(bytes, 0));
+  }
+
+  // The server answers the face's PDF (or the source itself, whose page `sheet` is the face) and
+  // tells the output's sheet count and the face it made in headers.
+  async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {
+    const parameters = { layout: step.layout, options: JSON.stringify(step.options), sheet: String(sheet) };
+    const response = await postOn(source, 'impose-sheet', parameters);
+    const made = Number(response.headers.get('Plicora-Sheet') ?? sheet);
+    const sheets = Number(response.headers.get('Plicora-Sheets') ?? made);
+    const whole = response.headers.get('Plicora-Whole') === 'true';
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    return { lease: leased(new BytesDocument(bytes, 0)), sheets, sheet: made, page: whole ? made : 1 };
   }
 
   async duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {

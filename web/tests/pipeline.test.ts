@@ -101,6 +101,30 @@ test('a document the server has dropped is sent again once, silently, and releas
   assert.deepEqual([failed.command, failed.message], ['impose', 'the document is no longer kept']);
 });
 
+test('the browser host takes one sheet face by handle with its count from the headers, sending a dropped source again', async () => {
+  const cases = [
+    { whole: 'false', made: 2, expected: { sheets: 4, sheet: 2, page: 1 } },
+    { whole: 'true', made: 3, expected: { sheets: 3, sheet: 3, page: 3 } },
+  ];
+  for (const { whole, made, expected } of cases) {
+    const headers = { 'Plicora-Sheets': String(expected.sheets), 'Plicora-Sheet': String(made), 'Plicora-Whole': whole };
+    const server = stubServer((layout, body) => new Response(`${layout}(${body})`, { status: 200, headers }));
+    server.drop('h1');
+    const face = await new BrowserHost().imposeSheet(await browserSource(), { layout: 'nup', options: { cols: 2 } }, 2);
+    const preview = face.lease.value.previewSource();
+    assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'nup(source)');
+    assert.deepEqual({ sheets: face.sheets, sheet: face.sheet, page: face.page }, expected);
+    assert.deepEqual(server.requests.map(described), [
+      ['/api/open', null, null, 'source'],
+      ['/api/impose-sheet', 'h1', 'nup', ''],
+      ['/api/open', null, null, 'source'],
+      ['/api/impose-sheet', 'h2', 'nup', ''],
+    ]);
+    const query = new URL(server.requests[3].url, 'http://page/').searchParams;
+    assert.deepEqual([query.get('sheet'), JSON.parse(query.get('options') ?? '')], ['2', { cols: 2 }]);
+  }
+});
+
 test('an engine failure is a HostCommandError carrying the server message', async () => {
   stubServer(() => new Response('cols must be at least 1', { status: 422 }));
   const host = new BrowserHost();

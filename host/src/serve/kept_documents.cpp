@@ -11,23 +11,27 @@ std::string KeptDocuments::newHandle() {
   return handle;
 }
 
-void KeptDocuments::keep(const std::string& handle, SharedBytes source) {
+void KeptDocuments::keep(const std::string& handle, SharedBytes source,
+                         std::shared_ptr<EngineSource> engine) {
   release(handle);
   bytes_ += source->size();
-  entries_.push_front({handle, std::move(source)});
+  if (!engine) {
+    engine = std::make_shared<EngineSource>(source);
+  }
+  entries_.push_front({handle, {std::move(source), std::move(engine)}});
   byHandle_[handle] = entries_.begin();
   while (entries_.size() > 1 && (entries_.size() > limits_.documents || bytes_ > limits_.bytes)) {
     drop(std::prev(entries_.end()));
   }
 }
 
-SharedBytes KeptDocuments::find(const std::string& handle) {
+std::optional<KeptDocument> KeptDocuments::find(const std::string& handle) {
   auto found = byHandle_.find(handle);
   if (found == byHandle_.end()) {
-    return nullptr;
+    return std::nullopt;
   }
   entries_.splice(entries_.begin(), entries_, found->second);
-  return found->second->source;
+  return found->second->document;
 }
 
 void KeptDocuments::release(const std::string& handle) {
@@ -38,7 +42,7 @@ void KeptDocuments::release(const std::string& handle) {
 }
 
 void KeptDocuments::drop(Entries::iterator entry) {
-  bytes_ -= entry->source->size();
+  bytes_ -= entry->document.bytes->size();
   byHandle_.erase(entry->handle);
   entries_.erase(entry);
 }

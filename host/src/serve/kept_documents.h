@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "documents/document_store.h"
 #include "plicora/engine.h"
 
 namespace plicora::host {
@@ -19,18 +22,21 @@ struct KeptDocumentLimits {
 };
 
 // Opened documents under handles, the least recently used dropped first once there are more, or
-// more bytes, than the limits allow; the newest document is always kept. A document being imposed
-// stays alive in its run after it is dropped here. Used on the main thread.
+// more bytes, than the limits allow; the newest document is always kept. Each is kept as the engine
+// read it, and its engine runs one request at a time. A document being imposed stays alive in its
+// run after it is dropped here. Used on the main thread.
 class KeptDocuments {
  public:
   explicit KeptDocuments(KeptDocumentLimits limits = {}) : limits_(limits) {}
 
   // A new handle, not given before.
   static std::string newHandle();
-  // Keeps `source` under `handle`, dropping the least recently used beyond the limits.
-  void keep(const std::string& handle, SharedBytes source);
-  // The document under `handle`, now the most recently used; null once it is dropped or released.
-  SharedBytes find(const std::string& handle);
+  // Keeps `source` under `handle`, as `engine` read it (read on its first use when null),
+  // dropping the least recently used beyond the limits.
+  void keep(const std::string& handle, SharedBytes source,
+            std::shared_ptr<EngineSource> engine = nullptr);
+  // The document under `handle`, now the most recently used; none once it is dropped or released.
+  std::optional<KeptDocument> find(const std::string& handle);
   // Drops the document under `handle`, if it is still kept.
   void release(const std::string& handle);
 
@@ -40,7 +46,7 @@ class KeptDocuments {
  private:
   struct Entry {
     std::string handle;
-    SharedBytes source;
+    KeptDocument document;
   };
   using Entries = std::list<Entry>;
 

@@ -182,12 +182,16 @@ void runEngine(LocalServer& server, SoupServerMessage* message, EngineRequest re
   runInBackground<EngineAnswer>(
       server.workers(), [request] { return answerEngineRequest(request); },
       [waiting, documents = server.documents(), request, slot](WorkResult<EngineAnswer> result) {
-        if (result.value && result.value->status == 200 && request.path == "/api/open") {
-          documents->keep(request.handle, request.source);
+        if (result.value && result.value->opened) {
+          documents->keep(request.handle, request.source, result.value->opened);
         }
         if (result.value) {
           g_autoptr(GBytes) answer = bytesSharing(result.value->body);
           respond(waiting.get(), result.value->status, result.value->contentType, answer);
+          SoupMessageHeaders* headers = soup_server_message_get_response_headers(waiting.get());
+          for (const auto& [name, value] : result.value->headers) {
+            soup_message_headers_replace(headers, name.c_str(), value.c_str());
+          }
         } else {
           respondText(waiting.get(), 422, result.failure);
         }
@@ -205,18 +209,25 @@ void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std
     soup_server_message_set_status(message, 204, nullptr);
     return;
   }
-  EngineRequest request{path, queryValue(query, "layout"), queryValue(query, "options"), {}, {}};
+  EngineRequest request{path,
+                        queryValue(query, "layout"),
+                        queryValue(query, "options"),
+                        queryValue(query, "sheet"),
+                        {},
+                        {},
+                        nullptr};
   BodyAdmission::Slot slot;
   if (path == "/api/open") {
     request.handle = KeptDocuments::newHandle();
     request.source = shareBytes(std::move(body->bytes));
     slot = std::move(body->slot);
   } else if (handle) {
-    request.source = server.documents()->find(*handle);
-    if (!request.source) {
+    auto kept = server.documents()->find(*handle);
+    if (!kept) {
       respondText(message, 410, "the document is no longer kept");
       return;
     }
+    request.kept = kept->engine;
   } else {
     request.source = body->share();
   }
