@@ -1,17 +1,20 @@
-// How long the desktop program takes, after a setting changes, to show the new sheet: the real
-// main window with the page bundled into this program, its bridge and its output address, under
-// whatever display is there (xvfb-run in `make bench`).
+// How long the desktop program takes to show the first sheet of an opened document, and after a
+// setting changes to show the new sheet: the real main window with the page bundled into this
+// program, its bridge and its output address, under whatever display is there (xvfb-run in
+// `make bench`).
 //
 //   plicora-bench-desktop INPUT.pdf [ROUNDS]
 //
-// The document is opened like a second start's file. Each round then switches the paper between
-// a4 and letter and records, in the page's clock: the change; the page's engine command for the
-// whole output (sent after the 200 ms debounce, which every figure leaves out) and its answer;
-// the first drawing call on the preview canvas after the answer (the preview has opened the new
-// output through the output address and fetched the sheet); and the last drawing call (the sheet
-// is drawn). Where the page shows the sheet face made alone first, the last drawing call before
-// the whole output is asked for marks that face drawn. A 10 ms timer on the main loop records
-// the longest gap between its ticks during the round: how long the window could not answer.
+// The document is opened like a second start's file; the report gives the time to its first
+// sheet drawn. Each round then switches the paper between a4 and letter and records, in the
+// page's clock and without the 200 ms debounce: where the page shows the sheet face made alone
+// first, that face drawn, split into the engine command through the bridge, reading the face's
+// PDF at the output address, the renderer opening it (up to its first drawing call) and drawing
+// it (with the fonts handed to the web view); then the whole output drawn, its engine command,
+// its opening and its drawing. A 10 ms timer on the main loop records the longest gap between its
+// ticks during the round: how long the window could not answer. Further rounds change the paper
+// twice, the second time as soon as the first change's face is drawn, while its whole output is
+// being made; last, the engine alone makes the same faces from the input read in this process.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -39,30 +42,6 @@ constexpr double kDebounceMs = 200;
 constexpr double kQuietMs = 750;
 constexpr guint kTickMs = 10;
 
-// Runs in the page once it has loaded: times every engine command through the bridge. The
-// handler's prototype is changed, not the handler: the page may be handed a fresh handler object
-// for each command.
-constexpr const char* kBridgeTiming = R"JS(
-(() => {
-  const requests = [];
-  window.__imposeRequests = requests;
-  const handler = Object.getPrototypeOf(window.webkit.messageHandlers.plicora);
-  const post = handler.postMessage;
-  handler.postMessage = async function (message) {
-    if (message?.command !== 'impose') return post.call(this, message);
-    const request = { sent: performance.now(), drawnBefore: window.__previewDraws.last };
-    requests.push(request);
-    try {
-      return await post.call(this, message);
-    } finally {
-      request.answered = performance.now();
-      window.__previewDraws.restart();
-    }
-  };
-  return true;
-})()
-)JS";
-
 // The longest gap between two ticks of the main loop's timer since the last reset.
 struct LoopWatch {
   Clock::time_point lastTick = Clock::now();
@@ -82,10 +61,18 @@ struct LoopWatch {
   }
 };
 
+// How a sheet face made alone reached the canvas (ms): from the change or the opening to the
+// face drawn; the engine command through the bridge; reading the face's PDF; the renderer opening
+// it up to its first drawing call; the drawing, and the fonts handed to the web view meanwhile.
+struct FaceSpans {
+  double drawn = 0, engine = 0, read = 0, open = 0, drawing = 0, fonts = 0;
+};
+
 struct Round {
-  double total, page, engine, open, drawing, longestGapMs;
-  // The face made alone drawn; zero where the page waits for the whole output.
-  double face;
+  FaceSpans face;
+  // The change to the whole output drawn; the whole output's engine command, its opening up to
+  // the first drawing call and its drawing.
+  double total, engine, open, drawing, longestGapMs;
 };
 
 // Turns the main loop until `done` holds; fails after `seconds`.
@@ -152,41 +139,63 @@ std::string benchScript(const char* name) {
   return text;
 }
 
-// The preview canvas was drawn on after the page's moment `after` and has been quiet since.
+// The whole output asked for after the page's moment `after` has been drawn and the preview
+// canvas has been quiet since.
 void waitForSheetDrawn(WebKitWebView* view, double after) {
   waitInPage(view,
-             "(() => { const r = window.__imposeRequests.at(-1), d = window.__previewDraws.last;"
-             " return r?.sent > " +
-                 std::to_string(after) + " && d > r.answered && performance.now() - d > " +
-                 std::to_string(kQuietMs) + "; })()",
+             "window.__benchDrawn(" + std::to_string(after) + ", " + std::to_string(kQuietMs) + ")",
              "the new sheet");
+}
+
+// The page's spans of the regeneration or opening begun after its moment `after`, ms.
+Json spansSince(WebKitWebView* view, double after) {
+  return evaluate(view, "window.__benchSpans(" + std::to_string(after) + ")");
+}
+
+// The face's spans, timed from `start`; zero where the page waited for the whole output.
+FaceSpans faceSpans(const Json& spans, double start) {
+  const Json& face = spans["face"];
+  if (face.is_null()) {
+    return {};
+  }
+  return {face["drawn"].get<double>() - start,
+          face["engine"],
+          face["read"],
+          face["open"],
+          face["drawing"],
+          face["fonts"]};
+}
+
+// Switches the paper; answers the page's moment of the change.
+double changePaper(WebKitWebView* view, const char* paper) {
+  return evaluate(view, std::string("(() => { const s = document.getElementById('paper');") +
+                            " s.value = '" + paper + "'; const at = performance.now();" +
+                            " s.dispatchEvent(new Event('change', { bubbles: true }));" +
+                            " return at; })()")
+      .get<double>();
 }
 
 Round regenerate(WebKitWebView* view, const char* paper, LoopWatch& watch) {
   watch.reset();
-  const double changed =
-      evaluate(view, std::string("(() => { const s = document.getElementById('paper');") +
-                         " s.value = '" + paper + "'; const at = performance.now();" +
-                         " s.dispatchEvent(new Event('change', { bubbles: true }));" +
-                         " return at; })()")
-          .get<double>();
+  const double changed = changePaper(view, paper);
   waitForSheetDrawn(view, changed);
-  const Json times = evaluate(view,
-                              "(() => { const { sent, answered, drawnBefore } ="
-                              " window.__imposeRequests.at(-1);"
-                              " const { first, last } = window.__previewDraws;"
-                              " return { sent, answered, drawnBefore, firstDraw: first,"
-                              " lastDraw: last }; })()");
-  const double sent = times["sent"], answered = times["answered"];
-  const double drawnBefore = times["drawnBefore"];
-  const double firstDraw = times["firstDraw"], lastDraw = times["lastDraw"];
-  return {lastDraw - changed - kDebounceMs,
-          sent - changed - kDebounceMs,
-          answered - sent,
-          firstDraw - answered,
-          lastDraw - firstDraw,
-          watch.longestGapMs,
-          drawnBefore > changed + kDebounceMs ? drawnBefore - changed - kDebounceMs : 0};
+  const Json spans = spansSince(view, changed);
+  const double start = changed + kDebounceMs;
+  const Json& whole = spans["whole"];
+  const double answered = whole["sent"].get<double>() + whole["engine"].get<double>();
+  const double firstDraw = whole["firstDraw"], lastDraw = whole["lastDraw"];
+  return {faceSpans(spans, start), lastDraw - start,     whole["engine"],
+          firstDraw - answered,    lastDraw - firstDraw, watch.longestGapMs};
+}
+
+// Switches the paper to `first`, and to `second` as soon as the face of the first is drawn,
+// while the first's whole output is being made; answers the spans of the second's face.
+FaceSpans changeTwice(WebKitWebView* view, const char* first, const char* second) {
+  const double changed = changePaper(view, first);
+  waitInPage(view, "window.__benchWholeAsked(" + std::to_string(changed) + ")", "the first face");
+  const double changedAgain = changePaper(view, second);
+  waitForSheetDrawn(view, changedAgain);
+  return faceSpans(spansSince(view, changedAgain), changedAgain + kDebounceMs);
 }
 
 double median(std::vector<double> values) {
@@ -196,27 +205,63 @@ double median(std::vector<double> values) {
 }
 
 void printRow(const std::string& label, const Round& round) {
-  std::printf("  %-7s%9.0f%9.0f%9.0f%9.0f%9.0f%9.0f%10.0f\n", label.c_str(), round.face,
-              round.total, round.page, round.engine, round.open, round.drawing, round.longestGapMs);
+  const FaceSpans& face = round.face;
+  std::printf("  %-7s%7.0f%8.0f%6.0f%6.0f%8.0f%6.0f |%7.0f%8.0f%6.0f%8.0f |%6.0f\n", label.c_str(),
+              face.drawn, face.engine, face.read, face.open, face.drawing, face.fonts, round.total,
+              round.engine, round.open, round.drawing, round.longestGapMs);
 }
 
 void printReport(const std::vector<Round>& rounds) {
   std::printf("Setting change to new sheet drawn (ms, without the 200 ms debounce):\n");
-  std::printf("  %-7s%9s%9s%9s%9s%9s%9s%10s\n", "round", "face", "total", "page", "engine", "open",
-              "drawing", "loop gap");
+  std::printf("  %-7s%7s%8s%6s%6s%8s%6s |%7s%8s%6s%8s |%6s\n", "round", "face", "engine", "read",
+              "open", "drawing", "fonts", "total", "engine", "open", "drawing", "gap");
   for (size_t i = 0; i < rounds.size(); ++i) {
     printRow(std::to_string(i + 1), rounds[i]);
   }
-  auto middle = [&](double Round::*part) {
+  auto middle = [&](auto part) {
     std::vector<double> values;
     for (const Round& round : rounds) {
-      values.push_back(round.*part);
+      values.push_back(part(round));
     }
     return median(values);
   };
-  printRow("median", {middle(&Round::total), middle(&Round::page), middle(&Round::engine),
-                      middle(&Round::open), middle(&Round::drawing), middle(&Round::longestGapMs),
-                      middle(&Round::face)});
+  const FaceSpans face{middle([](const Round& r) { return r.face.drawn; }),
+                       middle([](const Round& r) { return r.face.engine; }),
+                       middle([](const Round& r) { return r.face.read; }),
+                       middle([](const Round& r) { return r.face.open; }),
+                       middle([](const Round& r) { return r.face.drawing; }),
+                       middle([](const Round& r) { return r.face.fonts; })};
+  printRow("median", {face, middle([](const Round& r) { return r.total; }),
+                      middle([](const Round& r) { return r.engine; }),
+                      middle([](const Round& r) { return r.open; }),
+                      middle([](const Round& r) { return r.drawing; }),
+                      middle([](const Round& r) { return r.longestGapMs; })});
+}
+
+// The engine alone making the faces the page asked for, from the input read once in this process
+// as the host reads it: the first run (which reads what the pages show) and the median of
+// `rounds` runs after it, ms.
+void timeEngineAlone(const std::string& input, const std::vector<Json>& asked, int rounds) {
+  g_autofree char* text = nullptr;
+  gsize size = 0;
+  g_autoptr(GError) error = nullptr;
+  if (asked.empty() || !g_file_get_contents(input.c_str(), &text, &size, &error)) {
+    return;
+  }
+  const auto bytes = reinterpret_cast<const std::uint8_t*>(text);
+  plicora::KeptSource source(plicora::shareBytes(plicora::Bytes(bytes, bytes + size)));
+  auto timeFace = [&](const Json& args) {
+    const auto start = Clock::now();
+    source.imposeSheet(args["layout"].get<std::string>(), args["options"], args["sheet"]);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  const double first = timeFace(asked[0]);
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    times.push_back(timeFace(asked[round % asked.size()]));
+  }
+  std::printf("The engine alone, the face: %.0f ms the first time, then %.0f ms (median)\n", first,
+              median(times));
 }
 
 struct Bench {
@@ -226,15 +271,30 @@ struct Bench {
   LoopWatch watch;
 };
 
+// Opens the input as a later start hands a file over and reports the time to its first sheet
+// drawn: the face made alone where the page shows one first, otherwise the whole output.
 void openDocument(const Bench& bench, const plicora::host::MainWindow& window) {
   WebKitWebView* view = window.view();
   waitInPage(view,
              "document.readyState === 'complete' && typeof window.__plicoraDispatch === 'function'",
              "the page");
   evaluate(view, benchScript("preview-draws.js"));
-  evaluate(view, kBridgeTiming);
+  evaluate(view, benchScript("desktop-timing.js"));
+  const double start = evaluate(view, "performance.now()").get<double>();
   window.events().emit("open-files", Json::array({bench.input}));
-  waitForSheetDrawn(view, 0);
+  waitForSheetDrawn(view, start);
+  const Json spans = spansSince(view, start);
+  const FaceSpans face = faceSpans(spans, start);
+  if (face.drawn == 0) {
+    std::printf("Opening to the first sheet drawn: %.0f ms (opening %.0f)\n\n",
+                spans["whole"]["lastDraw"].get<double>() - start, spans["opened"].get<double>());
+    return;
+  }
+  std::printf(
+      "Opening to the first sheet drawn: %.0f ms (opening %.0f, then the face: engine %.0f, read "
+      "%.0f, open %.0f, drawing %.0f with %.0f fonts)\n\n",
+      face.drawn, spans["opened"].get<double>(), face.engine, face.read, face.open, face.drawing,
+      face.fonts);
 }
 
 void onActivate(GtkApplication* app, gpointer data) {
@@ -248,11 +308,28 @@ void onActivate(GtkApplication* app, gpointer data) {
       webkit_web_view_get_settings(window.view()), FALSE);
   g_timeout_add(kTickMs, LoopWatch::tick, &bench.watch);
   openDocument(bench, window);
+  WebKitWebView* view = window.view();
+  // The document opens on letter; every change switches to the other paper.
+  int changes = 0;
+  auto nextPaper = [&changes] { return changes++ % 2 ? "letter" : "a4"; };
   std::vector<Round> rounds;
+  std::vector<Json> asked;
   for (int round = 0; round < bench.rounds; ++round) {
-    rounds.push_back(regenerate(window.view(), round % 2 ? "letter" : "a4", bench.watch));
+    const double changed = evaluate(view, "performance.now()").get<double>();
+    rounds.push_back(regenerate(view, nextPaper(), bench.watch));
+    asked.push_back(spansSince(view, changed)["sheetArgs"]);
   }
   printReport(rounds);
+  std::vector<double> quick;
+  for (int round = 0; round < bench.rounds; ++round) {
+    const char* first = nextPaper();
+    quick.push_back(changeTwice(view, first, nextPaper()).drawn);
+  }
+  std::printf(
+      "A second change as soon as the face of the first is drawn: its face %.0f ms (median)\n",
+      median(quick));
+  std::erase_if(asked, [](const Json& args) { return args.is_null(); });
+  timeEngineAlone(bench.input, asked, bench.rounds);
   bench.program.reset();
 }
 

@@ -183,18 +183,23 @@ if [ -x "$build_dir/bench/plicora-bench-serve" ]; then
   echo
 fi
 
-# The regeneration path, when this build has the desktop program: in its own window under Xvfb,
-# and in the page served to Chromium.
+# The desktop program in its own window under Xvfb, when this build has it: opening INPUT and
+# regenerating it.
+bench_desktop() {
+  [ -x "$build_dir/bench/plicora-bench-desktop" ] && command -v xvfb-run >/dev/null || return 0
+  echo "Desktop program: $1, booklet, paper switched between a4 and letter"
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$build_dir/bench/plicora-bench-desktop" "$data_dir/$1.pdf" 2>/dev/null
+  echo
+}
+
+# The regeneration path, in the desktop program and in the page served to Chromium.
 for input in text-500 prose-500; do
-  if [ -x "$build_dir/bench/plicora-bench-desktop" ] && command -v xvfb-run >/dev/null; then
-    echo "Desktop program: $input, booklet, paper switched between a4 and letter"
-    xvfb-run -a -s "-screen 0 1600x1000x24" \
-      "$build_dir/bench/plicora-bench-desktop" "$data_dir/$input.pdf" 2>/dev/null
-    echo
-  fi
+  bench_desktop "$input"
   if [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ]; then
     echo "Page in Chromium (plicora --serve): $input, booklet, paper switched between letter and a4"
     node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/$input.pdf"
     echo
   fi
 done
+bench_desktop mixed-2000
