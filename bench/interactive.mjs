@@ -74,10 +74,15 @@ async function answerReceived(page, after) {
   return answered.jsonValue();
 }
 
+// Opens the input and returns the time from the file chosen to its first face drawn, which is
+// what the preview last drew before the page asked for the whole output.
 async function openDocument(page, input) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open-btn')]);
+  const chosen = await page.evaluate(() => performance.now());
   await chooser.setFiles(input);
-  await drawingSettled(page, await answerReceived(page, 0));
+  await drawingSettled(page, await answerReceived(page, chosen));
+  const whole = await page.evaluate((after) => window.__engineRequests.find((r) => r.whole && r.sent > after), chosen);
+  return whole.drawnBefore - chosen;
 }
 
 // Changes the paper and returns the round's figures in milliseconds.
@@ -123,7 +128,7 @@ async function main([plicora, input, rounds = '7']) {
     await page.addInitScript({ path: fileURLToPath(new URL('preview-draws.js', import.meta.url)) });
     await page.addInitScript(timeEngineRequests);
     await page.goto(address);
-    await openDocument(page, input);
+    console.log(`Opening to the first face drawn: ${(await openDocument(page, input)).toFixed(0)} ms`);
     const results = [];
     for (let round = 0; round < Number(rounds); round++) {
       results.push(await regenerate(page, round % 2 ? 'letter' : 'a4'));

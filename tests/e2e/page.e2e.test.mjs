@@ -357,6 +357,8 @@ describe('the page served by plicora --serve', { skip: chromiumMissing }, () => 
       const page = await openPage();
       await openStory(page);
       await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+      // The whole output comes after the face and names the sheet faces again.
+      await page.waitForSelector('#export-btn:enabled');
       assert.equal(await workIndicatorText(page), null);
       await page.evaluate(() => document.getElementById('status-info').replaceChildren());
 

@@ -1,6 +1,6 @@
 // The local server of `plicora --serve` as the page's host: the server keeps an opened document
 // under a handle and imposes it by that handle, the page keeps the outputs' bytes (and the
-// document's, to send again should the server have dropped it), Export is a download, and files
+// document's file, to send again should the server have dropped it), Export is a download, and files
 // come from the file chooser or a drop on the window. There is no printing, no recent-documents
 // list of the desktop and no update.
 import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost, type SheetAlone } from './host';
@@ -38,19 +38,25 @@ function leased(document: BytesDocument): Lease<EngineDocument> {
 // The server's answer for a handle it no longer keeps.
 const DOCUMENT_GONE = 410;
 
-// An opened document, which the server keeps under `handle`.
-class KeptDocument extends BytesDocument {
+// An opened document, which the server keeps under `handle`. The page keeps the file as the
+// browser has it (on disk, for a chosen file) instead of reading it into memory; the browser
+// uploads it straight from there.
+class KeptDocument implements EngineDocument {
   constructor(
-    bytes: Uint8Array<ArrayBuffer>,
+    readonly file: Blob,
     public handle: string,
-    pages: number,
-    mixedSizes: boolean,
-  ) {
-    super(bytes, pages, mixedSizes);
+    readonly pages: number,
+    readonly mixedSizes: boolean,
+  ) {}
+
+  previewSource(): PreviewSource {
+    throw new Error('the preview shows outputs, not the opened document');
   }
 }
 
-function send(command: string, query: string, body?: Uint8Array<ArrayBuffer>): Promise<Response> {
+type Body = Uint8Array<ArrayBuffer> | Blob;
+
+function send(command: string, query: string, body?: Body): Promise<Response> {
   return fetch(`/api/${command}${query}`, { method: 'POST', body, headers: { 'Content-Type': 'application/pdf' } });
 }
 
@@ -61,7 +67,7 @@ async function checked(command: string, response: Response): Promise<Response> {
 }
 
 // One request to the server.
-async function post(command: string, query: string, body?: Uint8Array<ArrayBuffer>): Promise<Response> {
+async function post(command: string, query: string, body?: Body): Promise<Response> {
   return checked(command, await send(command, query, body));
 }
 
@@ -71,8 +77,8 @@ interface Opened {
   mixedSizes: boolean;
 }
 
-async function keep(bytes: Uint8Array<ArrayBuffer>): Promise<Opened> {
-  return (await (await post('open', '', bytes)).json()) as Opened;
+async function keep(file: Blob): Promise<Opened> {
+  return (await (await post('open', '', file)).json()) as Opened;
 }
 
 // The server drops the document once the page is done with it; should that request fail, the
@@ -82,9 +88,9 @@ function release(document: KeptDocument): void {
   fetch(`/api/release${query}`, { method: 'POST', keepalive: true }).catch(() => undefined);
 }
 
-async function open(bytes: Uint8Array<ArrayBuffer>): Promise<Lease<EngineDocument>> {
-  const { handle, pages, mixedSizes } = await keep(bytes);
-  const document = new KeptDocument(bytes, handle, pages, mixedSizes);
+async function open(file: Blob): Promise<Lease<EngineDocument>> {
+  const { handle, pages, mixedSizes } = await keep(file);
+  const document = new KeptDocument(file, handle, pages, mixedSizes);
   return Lease.of<EngineDocument>(document, () => release(document));
 }
 
@@ -95,7 +101,7 @@ async function postOn(source: EngineDocument, command: string, parameters: Recor
   const byHandle = () => send(command, `?${new URLSearchParams({ handle: source.handle, ...parameters })}`);
   let response = await byHandle();
   if (response.status === DOCUMENT_GONE) {
-    source.handle = (await keep(source.bytes)).handle;
+    source.handle = (await keep(source.file)).handle;
     response = await byHandle();
   }
   return checked(command, response);
@@ -103,7 +109,7 @@ async function postOn(source: EngineDocument, command: string, parameters: Recor
 
 // A file the user picked or dropped.
 export function documentFromFile(file: File): DocumentChoice {
-  return { name: file.name, path: null, load: async () => open(new Uint8Array(await file.arrayBuffer())) };
+  return { name: file.name, path: null, load: () => open(file) };
 }
 
 function download(bytes: Uint8Array<ArrayBuffer>, name: string): void {

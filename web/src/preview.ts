@@ -251,7 +251,10 @@ export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement)
   if (superseded(request)) return;
   const ratio = window.devicePixelRatio || 1;
   const viewport = page.getViewport({ scale: fittedScale(page.getViewport({ scale: 1 }), stage) * ratio });
-  await paint(request, page, paperContext(canvas, viewport, ratio), viewport);
+  // Drawn off screen first, the sheet then replaces the one shown at once: no blank sheet between.
+  const drawn = window.document.createElement('canvas');
+  if (!(await paint(request, page, paperContext(drawn, viewport, 1), viewport)) || superseded(request)) return;
+  paperContext(canvas, viewport, ratio).drawImage(drawn, 0, 0);
 }
 
 // The folded booklet whose faces' sides are named under the sheet shown; none in the folded view.

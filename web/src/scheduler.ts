@@ -65,6 +65,9 @@ export function singleFlight(
       return;
     }
     busy = true;
+    // A run asked for earlier and not started yet would do what this one does.
+    if (timer !== undefined) timers.clear(timer);
+    timer = undefined;
     try {
       await job();
     } finally {

@@ -27,8 +27,8 @@ function stubServer(answer: (layout: string | null, body: string) => Response) {
   const kept = new Map<string, string>();
   const dropped = new Set<string>();
   let opened = 0;
-  globalThis.fetch = (async (url: string, init: { body?: Uint8Array }) => {
-    const body = new TextDecoder().decode(init.body);
+  globalThis.fetch = (async (url: string, init: { body?: Uint8Array | Blob }) => {
+    const body = init.body instanceof Blob ? await init.body.text() : new TextDecoder().decode(init.body);
     requests.push({ url, body });
     const query = new URL(url, 'http://page/').searchParams;
     const handle = query.get('handle');

@@ -33,6 +33,20 @@ test('requests within the debounce give one run, 200 ms after the last', async (
   assert.equal(work.runs(), 1);
 });
 
+test('a run started at once stands for a request still waiting for its delay', async () => {
+  const clock = fakeClock();
+  const work = controlledJob();
+  const flight = singleFlight(work.job, () => true, 200, clock.timers);
+  flight.schedule();
+  const run = flight.run();
+  assert.equal(clock.waiting(), 0);
+  work.finish();
+  await run;
+  clock.advance(200);
+  assert.equal(work.runs(), 1);
+  assert.equal(flight.isIdle(), true);
+});
+
 test('requests during a run give exactly one more, 200 ms after it ends', async () => {
   const clock = fakeClock();
   const work = controlledJob();
