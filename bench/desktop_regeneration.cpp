@@ -204,6 +204,19 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Each span's median.
+FaceSpans medianFace(const std::vector<FaceSpans>& faces) {
+  auto middle = [&](double FaceSpans::*span) {
+    std::vector<double> values;
+    for (const FaceSpans& face : faces) {
+      values.push_back(face.*span);
+    }
+    return median(values);
+  };
+  return {middle(&FaceSpans::drawn), middle(&FaceSpans::engine),  middle(&FaceSpans::read),
+          middle(&FaceSpans::open),  middle(&FaceSpans::drawing), middle(&FaceSpans::fonts)};
+}
+
 void printRow(const std::string& label, const Round& round) {
   const FaceSpans& face = round.face;
   std::printf("  %-7s%7.0f%8.0f%6.0f%6.0f%8.0f%6.0f |%7.0f%8.0f%6.0f%8.0f |%6.0f\n", label.c_str(),
@@ -225,13 +238,11 @@ void printReport(const std::vector<Round>& rounds) {
     }
     return median(values);
   };
-  const FaceSpans face{middle([](const Round& r) { return r.face.drawn; }),
-                       middle([](const Round& r) { return r.face.engine; }),
-                       middle([](const Round& r) { return r.face.read; }),
-                       middle([](const Round& r) { return r.face.open; }),
-                       middle([](const Round& r) { return r.face.drawing; }),
-                       middle([](const Round& r) { return r.face.fonts; })};
-  printRow("median", {face, middle([](const Round& r) { return r.total; }),
+  std::vector<FaceSpans> faces;
+  for (const Round& round : rounds) {
+    faces.push_back(round.face);
+  }
+  printRow("median", {medianFace(faces), middle([](const Round& r) { return r.total; }),
                       middle([](const Round& r) { return r.engine; }),
                       middle([](const Round& r) { return r.open; }),
                       middle([](const Round& r) { return r.drawing; }),
@@ -320,14 +331,16 @@ void onActivate(GtkApplication* app, gpointer data) {
     asked.push_back(spansSince(view, changed)["sheetArgs"]);
   }
   printReport(rounds);
-  std::vector<double> quick;
+  std::vector<FaceSpans> quick;
   for (int round = 0; round < bench.rounds; ++round) {
     const char* first = nextPaper();
-    quick.push_back(changeTwice(view, first, nextPaper()).drawn);
+    quick.push_back(changeTwice(view, first, nextPaper()));
   }
+  const FaceSpans face = medianFace(quick);
   std::printf(
-      "A second change as soon as the face of the first is drawn: its face %.0f ms (median)\n",
-      median(quick));
+      "A second change as soon as the face of the first is drawn, medians: its face %.0f ms "
+      "(engine %.0f, read %.0f, open %.0f, drawing %.0f)\n",
+      face.drawn, face.engine, face.read, face.open, face.drawing);
   std::erase_if(asked, [](const Json& args) { return args.is_null(); });
   timeEngineAlone(bench.input, asked, bench.rounds);
   bench.program.reset();

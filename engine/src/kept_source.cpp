@@ -22,8 +22,9 @@ PageCount KeptSource::pageCount() const {
   return document_->pageCount();
 }
 
-SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options) {
-  LayoutRun run(*document_, bytes_, std::nullopt);
+SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options,
+                               std::stop_token stop) {
+  LayoutRun run(*document_, bytes_, std::nullopt, std::move(stop));
   return imposeRun(layout, run, options);
 }
 

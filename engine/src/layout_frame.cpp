@@ -39,8 +39,9 @@ LayoutRun::LayoutRun(SharedBytes source) : unchanged_(std::move(source)) {}
 LayoutRun::LayoutRun(int sourceFile, const OutputSink& output)
     : unchanged_(shareBytes({})), sourceFile_(sourceFile), sink_(&output) {}
 
-LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet)
-    : unchanged_(std::move(bytes)), kept_(&kept), onlySheet_(onlySheet) {}
+LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet,
+                     std::stop_token stop)
+    : unchanged_(std::move(bytes)), kept_(&kept), onlySheet_(onlySheet), stop_(std::move(stop)) {}
 
 SourceDocument& LayoutRun::source() {
   if (kept_ != nullptr) {
@@ -71,7 +72,7 @@ SharedBytes LayoutRun::draw(const DrawLayout& layout) {
   if (kept_ != nullptr) {
     runObjects.emplace(document.pdf());
   }
-  OutputDocument output(document, onlySheet_);
+  OutputDocument output(document, onlySheet_, stop_);
   setPrintPreferences(output.pdf(), Duplex::kSimplex);
   layout(document, output);
   sheetsMade_ = output.sheetsMade();

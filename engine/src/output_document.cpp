@@ -119,9 +119,17 @@ std::shared_ptr<QPDF> withOnlyWhatPagesShow(SourceDocument& source) {
 
 OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
 
-OutputDocument::OutputDocument(SourceDocument& source, std::optional<int> onlySheet)
+OutputDocument::OutputDocument(SourceDocument& source, std::optional<int> onlySheet,
+                               std::stop_token stop)
     : OutputDocument(withOnlyWhatPagesShow(source)) {
   onlySheet_ = onlySheet;
+  stop_ = std::move(stop);
+}
+
+void OutputDocument::stopIfRequested() const {
+  if (stop_.stop_requested()) {
+    throw ImpositionStopped();
+  }
 }
 
 OutputDocument::OutputDocument(std::shared_ptr<QPDF> pdf) : pdf_(std::move(pdf)) {
@@ -161,6 +169,7 @@ OutputPage& OutputDocument::addPage(Size size) {
 }
 
 OutputPage* OutputDocument::nextSheet(Size size) {
+  stopIfRequested();
   ++sheetsMade_;
   if (onlySheet_ && *onlySheet_ != sheetsMade_) {
     return nullptr;
@@ -189,11 +198,16 @@ SharedBytes OutputDocument::save(std::size_t expectedSize) {
 
 void OutputDocument::write(const OutputSink& sink) {
   for (OutputPage& page : pages_) {
+    stopIfRequested();
     page.writeContent(flate_);
   }
   pageTree_.replaceKey("/Count",
                        QPDFObjectHandle::newInteger(static_cast<long long>(pages_.size())));
-  SinkStream stream(sink);
+  const OutputSink stoppable = [this, &sink](const std::uint8_t* data, std::size_t size) {
+    stopIfRequested();
+    sink(data, size);
+  };
+  SinkStream stream(stoppable);
   // The writer's own document ID, as it makes one by default: its first word is the source's
   // (a new one when the source has none), the second a digest of the moment, the output's name
   // and the Info entries. Unlike a deterministic ID it does not need a digest of the whole file.

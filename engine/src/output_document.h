@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,10 @@ class OutputDocument {
   // moment of creation, in UTC, as CreationDate and ModDate; in a qpdf document of its own, or
   // in the source's, which must then outlive it.
   OutputDocument();
-  // Holding every sheet the layout makes, or sheet `onlySheet` (1-based) alone.
-  explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt);
+  // Holding every sheet the layout makes, or sheet `onlySheet` (1-based) alone. Once `stop` is
+  // requested, the next sheet and the next part written throw ImpositionStopped.
+  explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt,
+                          std::stop_token stop = {});
 
   QPDF& pdf() { return *pdf_; }
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
@@ -53,12 +56,14 @@ class OutputDocument {
 
  private:
   explicit OutputDocument(std::shared_ptr<QPDF> pdf);
+  void stopIfRequested() const;
 
   std::shared_ptr<QPDF> pdf_;
   QPDFObjectHandle pageTree_;
   FlateCompressor flate_;
   std::deque<OutputPage> pages_;
   std::optional<int> onlySheet_;
+  std::stop_token stop_;
   int sheetsMade_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,21 @@ TEST(KeptSource, FailsAsTheLayoutsDoAndStaysUsable) {
   EXPECT_THROW(kept.impose("booklet", {{"paper", "tabloid-ish"}}), EngineError);
   EXPECT_EQ(kept.imposeSheet("booklet", kLetter, 2).sheets, 2);
   EXPECT_THROW(KeptSource(shareBytes({'n', 'o'})), std::exception);
+}
+
+// A run asked to stop ends without an output, and the source imposes as before afterwards.
+TEST(KeptSource, AStoppedRunEndsEarlyAndTheSourceStaysUsable) {
+  const SharedBytes source = fixtureDocument(6);
+  KeptSource kept(source);
+  const SharedBytes before = kept.impose("booklet", kLetter);
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_THROW(kept.impose("booklet", kLetter, stop.get_token()), ImpositionStopped);
+  const SharedBytes after = kept.impose("booklet", kLetter, std::stop_source().get_token());
+  ASSERT_EQ(pageCount(after), pageCount(before));
+  for (int sheet = 1; sheet <= pageCount(before); ++sheet) {
+    EXPECT_EQ(drawingOf(after, sheet), drawingOf(before, sheet)) << "sheet " << sheet;
+  }
 }
 
 }  // namespace

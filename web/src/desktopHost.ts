@@ -63,6 +63,9 @@ function firstText(payload: unknown): string | null {
 }
 
 export class DesktopHost implements EngineHost {
+  // Numbers the impositions that may be stopped.
+  private jobs = 0;
+
   constructor(private readonly bridge: Bridge) {}
 
   documentAt(path: string): DocumentChoice {
@@ -74,8 +77,19 @@ export class DesktopHost implements EngineHost {
     return typeof path === 'string' && path !== '' ? this.documentAt(path) : null;
   }
 
-  impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
-    return this.kept('impose', { source: handleOf(source), layout: step.layout, options: step.options });
+  // An imposition that may be stopped is numbered as a job, which the host drops once `stop` aborts.
+  async impose(source: EngineDocument, step: EngineStep, stop?: AbortSignal): Promise<Lease<EngineDocument>> {
+    const args = { source: handleOf(source), layout: step.layout, options: step.options };
+    if (!stop) return this.kept('impose', args);
+    const job = ++this.jobs;
+    const drop = () => void this.bridge.invoke('stop_impose', { job }).catch(() => undefined);
+    const made = this.kept('impose', { ...args, job });
+    stop.addEventListener('abort', drop, { once: true });
+    try {
+      return await made;
+    } finally {
+      stop.removeEventListener('abort', drop);
+    }
   }
 
   async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {

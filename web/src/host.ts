@@ -49,8 +49,9 @@ export interface EngineHost {
   documentAt(path: string): DocumentChoice;
   // Asks the user for a document; null when none was chosen.
   chooseDocument(): Promise<DocumentChoice | null>;
-  // Runs one engine step on `source`; the output is the caller's to release.
-  impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>>;
+  // Runs one engine step on `source`; the output is the caller's to release. Once `stop` aborts,
+  // the host may end the step early, failing it.
+  impose(source: EngineDocument, step: EngineStep, stop?: AbortSignal): Promise<Lease<EngineDocument>>;
   // Where the host makes one sheet face faster than the whole output: the face `sheet` (counted
   // from 1) of what `impose` makes, drawn as in it; the face is the caller's to release.
   imposeSheet?(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone>;

@@ -96,8 +96,10 @@ export class DocumentPipeline {
   // Counts regenerations: the whole output made behind a shown face is kept only while its
   // regeneration is the latest.
   private generations = 0;
-  // The whole output of the latest regeneration while it is made behind its shown face.
+  // The whole output of the latest regeneration while it is made behind its shown face, and what
+  // stops it once a newer regeneration or document takes over.
   private building: Promise<void> | null = null;
+  private stopBuilding: AbortController | null = null;
   // Faces asked for by paging, one after the other.
   private paging: Promise<void> = Promise.resolve();
   // Why the latest imposition failed; null after a success and for a new document.
@@ -223,8 +225,10 @@ export class DocumentPipeline {
   }
 
   // A newer regeneration or document takes over: the whole output still being made for the one
-  // before is dropped when it comes.
+  // before is stopped, and dropped if it comes all the same.
   private supersede(): number {
+    this.stopBuilding?.abort();
+    this.stopBuilding = null;
     this.building = null;
     return ++this.generations;
   }
@@ -277,23 +281,26 @@ export class DocumentPipeline {
 
   // Makes the whole output behind the face shown; Export and Print wait for it.
   private buildBehind(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean): void {
-    const building = this.makeWhole(made, settings, pages, isLatest)
+    const stop = new AbortController();
+    const building = this.makeWhole(made, settings, pages, isLatest, stop.signal)
       .catch((error: unknown) => {
         if (isLatest()) reportFailure('Imposition failed', error);
       })
       .finally(() => {
         if (this.building !== building) return;
         this.building = null;
+        this.stopBuilding = null;
         this.endGeneration();
       });
     this.building = building;
+    this.stopBuilding = stop;
   }
 
   // Makes, keeps and shows the whole output; one that a newer generation took over from is
   // released unseen. Ends the lease on its input.
-  private async makeWhole(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean): Promise<void> {
+  private async makeWhole(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean, stop?: AbortSignal): Promise<void> {
     try {
-      const output = await this.keepOutput(settings, () => this.host.impose(made.input.value, made.step), isLatest);
+      const output = await this.keepOutput(settings, () => this.host.impose(made.input.value, made.step, stop), isLatest);
       if (output === null) return;
       await this.endFacing();
       if (!isLatest()) return;

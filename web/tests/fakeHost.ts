@@ -46,6 +46,8 @@ export class FakeHost implements EngineHost {
   failing: string | null = null;
   // False for a host without a print dialog, which then saves what it was asked to print.
   canPrint = true;
+  // The impositions asked to stop, by layout and input.
+  readonly stopped: string[] = [];
   // The option records of the duplex test sheets made.
   readonly testSheets: Record<string, unknown>[] = [];
   protected outputs = 0;
@@ -77,8 +79,9 @@ export class FakeHost implements EngineHost {
     return null;
   }
 
-  async impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
+  async impose(source: EngineDocument, step: EngineStep, stop?: AbortSignal): Promise<Lease<EngineDocument>> {
     const input = this.use(source, `impose ${step.layout}`);
+    stop?.addEventListener('abort', () => this.stopped.push(`${step.layout}(${input.name})`));
     await this.imposing.passed();
     this.use(source, `impose ${step.layout}`);
     if (this.failing !== null && step.layout === this.failing) throw new Error(`${step.layout} failed`);

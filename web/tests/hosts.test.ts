@@ -69,6 +69,26 @@ test('the desktop host keeps documents under handles and releases each once its 
   ]);
 });
 
+test('the desktop host numbers an imposition that may be stopped and drops that job once it is', async () => {
+  const fake = fakeBridge({ open_document: () => ({ handle: 1, pages: 6 }), impose: () => ({ handle: 2, url: 'plicora://localhost/output/2.pdf', size: 9 }), stop_impose: () => null, release: () => null });
+  const host = new DesktopHost(fake.bridge);
+  const source = await host.documentAt('/a.pdf').load();
+  const step = { layout: 'nup', options: {} } as const;
+  const stops = [new AbortController(), new AbortController()];
+  const outputs = [await host.impose(source.value, step, stops[0].signal)];
+  stops[0].abort();
+  const stopped = host.impose(source.value, step, stops[1].signal);
+  stops[1].abort();
+  outputs.push(await stopped);
+  await settle();
+  assert.deepEqual(fake.calls.slice(1), [
+    ['impose', { source: 1, layout: 'nup', options: {}, job: 1 }],
+    ['impose', { source: 1, layout: 'nup', options: {}, job: 2 }],
+    ['stop_impose', { job: 2 }],
+  ]);
+  for (const output of [...outputs, source]) output.release();
+});
+
 test('the desktop host saves and prints through its dialogs', async () => {
   const cases: [string | null, string | null, string[]][] = [
     ['/home/me/out/story-booklet.pdf', 'story-booklet.pdf', ['save_dialog', 'export_output']],

@@ -247,7 +247,7 @@ test('a host that makes one face alone shows it first with the side it is printe
   replaceSettings(defaultSettings());
 });
 
-test('a regeneration asked for while the whole output is made behind a face takes over: that output is released unseen, and Export waits for the newest', async () => {
+test('a regeneration asked for while the whole output is made behind a face takes over: that output is stopped and released unseen, and Export waits for the newest', async () => {
   fakeElements();
   const host = new FacingHost();
   const preview = new FakePreview(host);
@@ -260,6 +260,7 @@ test('a regeneration asked for while the whole output is made behind a face take
   const finishSecond = host.imposing.shut();
   replaceSettings({ ...defaultSettings(), format: 'nup' });
   await pipeline.regenerate();
+  assert.deepEqual(host.stopped, ['booklet(a.pdf)']);
   const exporting = delivery.exportOutput();
   finishFirst();
   await settle();
@@ -271,6 +272,7 @@ test('a regeneration asked for while the whole output is made behind a face take
   // The booklet made behind the first face (booklet#3) is never shown.
   assert.deepEqual(preview.loads, ['booklet-face1#1(a.pdf) as 1 of 4', 'nup-face1#2(a.pdf) as 1 of 4', 'nup#4(a.pdf)']);
   assert.deepEqual(host.saved, ['nup#4(a.pdf) as a-2x1.pdf']);
+  assert.deepEqual(host.stopped, ['booklet(a.pdf)']);
   assert.deepEqual(host.violations, []);
   assert.deepEqual(host.freedTwice(), []);
   assert.deepEqual(host.unfreed(), ['a.pdf', 'nup#4(a.pdf)']);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -310,6 +311,12 @@ bool imposeFileWithParsedOptions(std::string_view layout, int source, const Outp
 
 class SourceDocument;
 
+// Thrown by an imposition whose stop was requested before it ended.
+class ImpositionStopped : public std::runtime_error {
+ public:
+  ImpositionStopped() : std::runtime_error("the imposition was stopped") {}
+};
+
 // One sheet face of a layout's output.
 struct SheetFace {
   // A PDF of that one face; or, where the layout had nothing to do, the source itself, whose page
@@ -336,7 +343,10 @@ class KeptSource {
   PageCount pageCount() const;
   // The whole output, as imposeWithParsedOptions makes it from the same bytes (apart from the
   // moment of creation and the document ID).
-  SharedBytes impose(std::string_view layout, const nlohmann::json& options);
+  // Once `stop` is requested the run ends early, between two sheets or while the output is
+  // written, with ImpositionStopped; the document can be imposed again as before.
+  SharedBytes impose(std::string_view layout, const nlohmann::json& options,
+                     std::stop_token stop = {});
   // Sheet face `sheet` of that output alone.
   SheetFace imposeSheet(std::string_view layout, const nlohmann::json& options, int sheet);
 
