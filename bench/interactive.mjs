@@ -74,15 +74,19 @@ async function answerReceived(page, after) {
   return answered.jsonValue();
 }
 
-// Opens the input and returns the time from the file chosen to its first face drawn, which is
-// what the preview last drew before the page asked for the whole output.
+// Opens the input and returns the time from the file chosen to its first sheet drawn: the face
+// that the preview drew before the page asked for the whole output, or the whole output's sheet
+// where the page asks for no face alone.
 async function openDocument(page, input) {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open-btn')]);
   const chosen = await page.evaluate(() => performance.now());
   await chooser.setFiles(input);
   await drawingSettled(page, await answerReceived(page, chosen));
-  const whole = await page.evaluate((after) => window.__engineRequests.find((r) => r.whole && r.sent > after), chosen);
-  return whole.drawnBefore - chosen;
+  const drawn = await page.evaluate((after) => {
+    const made = window.__engineRequests.filter((r) => r.sent > after);
+    return made.some((r) => !r.whole) ? made.find((r) => r.whole).drawnBefore : window.__previewDraws.last;
+  }, chosen);
+  return drawn - chosen;
 }
 
 // Changes the paper and returns the round's figures in milliseconds.
