@@ -11,7 +11,7 @@ import { installHelp } from './help';
 import type { EngineHost } from './host';
 import { wireMenus } from './menus';
 import { DocumentPipeline } from './pipeline';
-import { currentSheet, isFoldedChosen, loadPreview, moveSheet, showCurrentSheet, toggleFolded } from './preview';
+import { currentSheet, isFoldedChosen, loadPreview, moveSheet, prepareRenderer, showCurrentSheet, toggleFolded } from './preview';
 import { bindControls, refreshControls } from './settings';
 import { installShortcuts } from './shortcuts';
 
@@ -55,7 +55,7 @@ function showDropping(dropping: boolean): void {
 
 async function start(): Promise<void> {
   const host = pageHost();
-  const pipeline = new DocumentPipeline(host, { load: loadPreview, showCurrentSheet, currentSheet, isFoldedChosen });
+  const pipeline = new DocumentPipeline(host, { load: loadPreview, prepare: prepareRenderer, showCurrentSheet, currentSheet, isFoldedChosen });
   const scheduleRegeneration = () => pipeline.scheduleRegeneration();
   bindControls(scheduleRegeneration);
   refreshControls();

@@ -21,6 +21,8 @@ export interface SheetPreview {
   // and answers the output's sheet count; the previous one is shown until this succeeds.
   load(source: PreviewSource, book: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number>;
   showCurrentSheet(): Promise<void>;
+  // Gets ready to open an output soon, while the document it comes from is being read.
+  prepare(): void;
   // The sheet face being viewed, counted from 1.
   currentSheet(): number;
   // Whether the folded view is chosen; it shows whole outputs only.
@@ -177,6 +179,7 @@ export class DocumentPipeline {
 
   private async openAndGenerate(choice: DocumentChoice): Promise<void> {
     const work = this.work.begin(openingText(choice.name));
+    this.preview.prepare();
     try {
       await this.readAndGenerate(choice);
     } finally {

@@ -88,6 +88,11 @@ function loadRenderer(): Promise<Renderer> {
   return renderer;
 }
 
+// Starts loading the renderer, so that a document being opened does not wait for it afterwards.
+export function prepareRenderer(): void {
+  loadRenderer().catch(() => undefined);
+}
+
 // Opens an output, with its folded booklet when it is one, or one face of it made alone; answers
 // the output's sheet count.
 export async function loadPreview(source: PreviewSource, fold: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {

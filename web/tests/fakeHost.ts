@@ -143,8 +143,14 @@ export class FakePreview implements SheetPreview {
   readonly loads: string[] = [];
   sheet = 1;
   foldedChosen = false;
+  // How often it was asked to get ready for an output.
+  prepared = 0;
 
   constructor(private readonly host: FakeHost) {}
+
+  prepare(): void {
+    this.prepared++;
+  }
 
   async load(source: PreviewSource, book: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
     if (this.failing) throw new Error('the output could not be read');

@@ -205,6 +205,8 @@ test('a host that makes one face alone shows it first with the side it is printe
   const finishWhole = host.imposing.shut();
   assert.equal(pipeline.showsSheet, false);
   const opening = pipeline.open(host.documentAt('a.pdf', 16));
+  // The renderer loads while the document is read.
+  assert.deepEqual([preview.prepared, preview.loads], [1, []]);
   await settle();
   // The face alone comes with the folded booklet that names its side; the stage counts as showing
   // a sheet, so resizing the window redraws it.
