@@ -25,7 +25,25 @@ PageCount KeptSource::pageCount() const {
 SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options,
                                std::stop_token stop) {
   LayoutRun run(*document_, bytes_, std::nullopt, std::move(stop));
-  return imposeRun(layout, run, options);
+  SharedBytes output = imposeRun(layout, run, options);
+  if (output != bytes_) {
+    boundWhatRunsLeft();
+  }
+  return output;
+}
+
+// Counted only after a run that drew: the count makes qpdf read every object, which such a run
+// does once the document has been emptied of what its pages do not show. A document read again is
+// emptied and read whole here, after a whole output, so that the next face does not wait for it.
+void KeptSource::boundWhatRunsLeft() {
+  held_ = document_->pdf().getObjectCount();
+  if (firstHeld_ == 0) {
+    firstHeld_ = held_;
+  } else if (held_ > 2 * firstHeld_) {
+    document_ = std::make_unique<SourceDocument>(bytes_);
+    document_->keepOnlyWhatPagesShow();
+    held_ = firstHeld_ = document_->pdf().getObjectCount();
+  }
 }
 
 SheetFace KeptSource::imposeSheet(std::string_view layout, const nlohmann::json& options,

@@ -6,6 +6,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <algorithm>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -176,6 +177,24 @@ TEST(KeptSource, AStoppedRunEndsEarlyAndTheSourceStaysUsable) {
   for (int sheet = 1; sheet <= pageCount(before); ++sheet) {
     EXPECT_EQ(drawingOf(after, sheet), drawingOf(before, sheet)) << "sheet " << sheet;
   }
+}
+
+// Every whole output leaves qpdf entries for the objects it made; the document is read again
+// before they hold more than twice what the first output left, and imposes as before.
+TEST(KeptSource, WhatRunsLeaveInTheDocumentIsBounded) {
+  KeptSource kept(fixtureDocument(6));
+  const SharedBytes first = kept.impose("booklet", kLetter);
+  const std::size_t firstHeld = kept.heldObjects();
+  std::vector<std::size_t> held;
+  for (int run = 0; run < 12; ++run) {
+    kept.imposeSheet("booklet", kLetter, 1);
+    const SharedBytes output = kept.impose("booklet", kLetter);
+    held.push_back(kept.heldObjects());
+    EXPECT_LE(held.back(), 2 * firstHeld) << "run " << run;
+    EXPECT_EQ(drawingOf(output, 2), drawingOf(first, 2)) << "run " << run;
+  }
+  // Read again at least once: the count fell back.
+  EXPECT_FALSE(std::is_sorted(held.begin(), held.end())) << ::testing::PrintToString(held);
 }
 
 }  // namespace

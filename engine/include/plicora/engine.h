@@ -349,11 +349,21 @@ class KeptSource {
                      std::stop_token stop = {});
   // Sheet face `sheet` of that output alone.
   SheetFace imposeSheet(std::string_view layout, const nlohmann::json& options, int sheet);
+  // The objects the document holds after the latest whole output, emptied ones included: every
+  // run leaves qpdf an entry for each object it made. Once a whole output leaves more than twice
+  // the objects held after the first, the document is read again from its bytes.
+  std::size_t heldObjects() const { return held_; }
 
   // Not for use by two threads at once: a caller that shares one guards it with a lock.
  private:
+  void boundWhatRunsLeft();
+
   SharedBytes bytes_;
   std::unique_ptr<SourceDocument> document_;
+  // The objects held after the latest whole output, and after the first one from the document
+  // as read.
+  std::size_t held_ = 0;
+  std::size_t firstHeld_ = 0;
 };
 
 }  // namespace plicora
