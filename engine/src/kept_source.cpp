@@ -23,8 +23,8 @@ PageCount KeptSource::pageCount() const {
 }
 
 SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options,
-                               std::stop_token stop) {
-  LayoutRun run(*document_, bytes_, std::nullopt, std::move(stop));
+                               const StopRequest* stop) {
+  LayoutRun run(*document_, bytes_, std::nullopt, stop);
   SharedBytes output = imposeRun(layout, run, options);
   if (output != bytes_) {
     boundWhatRunsLeft();

@@ -40,8 +40,8 @@ LayoutRun::LayoutRun(int sourceFile, const OutputSink& output)
     : unchanged_(shareBytes({})), sourceFile_(sourceFile), sink_(&output) {}
 
 LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet,
-                     std::stop_token stop)
-    : unchanged_(std::move(bytes)), kept_(&kept), onlySheet_(onlySheet), stop_(std::move(stop)) {}
+                     const StopRequest* stop)
+    : unchanged_(std::move(bytes)), kept_(&kept), onlySheet_(onlySheet), stop_(stop) {}
 
 SourceDocument& LayoutRun::source() {
   if (kept_ != nullptr) {

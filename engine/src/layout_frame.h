@@ -22,10 +22,10 @@ class LayoutRun {
   LayoutRun(int sourceFile, const OutputSink& output);
   // From a document loaded earlier (from `bytes`) into new bytes: every sheet, or sheet
   // `onlySheet` (1-based) alone. The document may be imposed again afterwards; what a run adds
-  // to it is emptied when the run ends. Once `stop` is requested the run ends early with
+  // to it is emptied when the run ends. Once `stop` is set the run ends early with
   // ImpositionStopped.
   LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet,
-            std::stop_token stop = {});
+            const StopRequest* stop = nullptr);
 
   // What a layout with nothing to do returns: the source bytes themselves (for a file, a buffer
   // of the run's own that stands for it). Callers compare the result with it.
@@ -48,7 +48,7 @@ class LayoutRun {
   const OutputSink* sink_ = nullptr;
   SourceDocument* kept_ = nullptr;
   std::optional<int> onlySheet_;
-  std::stop_token stop_;
+  const StopRequest* stop_ = nullptr;
   std::optional<SourceDocument> loaded_;
   int sheetsMade_ = 0;
 };

@@ -120,14 +120,14 @@ std::shared_ptr<QPDF> withOnlyWhatPagesShow(SourceDocument& source) {
 OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
 
 OutputDocument::OutputDocument(SourceDocument& source, std::optional<int> onlySheet,
-                               std::stop_token stop)
+                               const StopRequest* stop)
     : OutputDocument(withOnlyWhatPagesShow(source)) {
   onlySheet_ = onlySheet;
-  stop_ = std::move(stop);
+  stop_ = stop;
 }
 
 void OutputDocument::stopIfRequested() const {
-  if (stop_.stop_requested()) {
+  if (stop_ != nullptr && stop_->load()) {
     throw ImpositionStopped();
   }
 }

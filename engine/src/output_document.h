@@ -13,7 +13,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -33,7 +32,7 @@ class OutputDocument {
   // Holding every sheet the layout makes, or sheet `onlySheet` (1-based) alone. Once `stop` is
   // requested, the next sheet and the next part written throw ImpositionStopped.
   explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt,
-                          std::stop_token stop = {});
+                          const StopRequest* stop = nullptr);
 
   QPDF& pdf() { return *pdf_; }
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
@@ -63,7 +62,7 @@ class OutputDocument {
   FlateCompressor flate_;
   std::deque<OutputPage> pages_;
   std::optional<int> onlySheet_;
-  std::stop_token stop_;
+  const StopRequest* stop_ = nullptr;
   int sheetsMade_ = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -169,10 +168,10 @@ TEST(KeptSource, AStoppedRunEndsEarlyAndTheSourceStaysUsable) {
   const SharedBytes source = fixtureDocument(6);
   KeptSource kept(source);
   const SharedBytes before = kept.impose("booklet", kLetter);
-  std::stop_source stop;
-  stop.request_stop();
-  EXPECT_THROW(kept.impose("booklet", kLetter, stop.get_token()), ImpositionStopped);
-  const SharedBytes after = kept.impose("booklet", kLetter, std::stop_source().get_token());
+  StopRequest stop{true};
+  EXPECT_THROW(kept.impose("booklet", kLetter, &stop), ImpositionStopped);
+  stop = false;
+  const SharedBytes after = kept.impose("booklet", kLetter, &stop);
   ASSERT_EQ(pageCount(after), pageCount(before));
   for (int sheet = 1; sheet <= pageCount(before); ++sheet) {
     EXPECT_EQ(drawingOf(after, sheet), drawingOf(before, sheet)) << "sheet " << sheet;

@@ -12,12 +12,12 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -312,6 +312,9 @@ bool imposeFileWithParsedOptions(std::string_view layout, int source, const Outp
 class SourceDocument;
 
 // Thrown by an imposition whose stop was requested before it ended.
+// Set, from any thread, to ask a run to end early.
+using StopRequest = std::atomic<bool>;
+
 class ImpositionStopped : public std::runtime_error {
  public:
   ImpositionStopped() : std::runtime_error("the imposition was stopped") {}
@@ -346,7 +349,7 @@ class KeptSource {
   // Once `stop` is requested the run ends early, between two sheets or while the output is
   // written, with ImpositionStopped; the document can be imposed again as before.
   SharedBytes impose(std::string_view layout, const nlohmann::json& options,
-                     std::stop_token stop = {});
+                     const StopRequest* stop = nullptr);
   // Sheet face `sheet` of that output alone.
   SheetFace imposeSheet(std::string_view layout, const nlohmann::json& options, int sheet);
   // The objects the document holds after the latest whole output, emptied ones included: every

@@ -111,7 +111,7 @@ void impose(const DocumentServices& services, ImpositionJobs& jobs, const Json& 
   std::int64_t handle = requireInt(args, "impose", "source");
   std::string layout = requireText(args, "impose", "layout");
   Json options = requireOptions(args, "impose");
-  std::shared_ptr<std::stop_source> job;
+  std::shared_ptr<StopRequest> job;
   if (args.contains("job")) {
     job = jobs.begin(requireInt(args, "impose", "job"));
   }
@@ -119,9 +119,8 @@ void impose(const DocumentServices& services, ImpositionJobs& jobs, const Json& 
   DocumentStore& store = services.store;
   answerInBackground(
       services.workers, std::move(reply), [&store, job, engine, layout, options]() mutable {
-        std::stop_token stop = job ? job->get_token() : std::stop_token();
         SharedBytes output = runEngineOn(
-            engine, [&](KeptSource& read) { return read.impose(layout, options, stop); });
+            engine, [&](KeptSource& read) { return read.impose(layout, options, job.get()); });
         return keepOutput(store, output);
       });
 }

@@ -2,8 +2,8 @@
 
 namespace plicora::host {
 
-std::shared_ptr<std::stop_source> ImpositionJobs::begin(std::int64_t job) {
-  auto source = std::make_shared<std::stop_source>();
+std::shared_ptr<StopRequest> ImpositionJobs::begin(std::int64_t job) {
+  auto source = std::make_shared<StopRequest>(false);
   std::lock_guard lock(mutex_);
   std::erase_if(jobs_, [](const auto& entry) { return entry.second.expired(); });
   jobs_[job] = source;
@@ -16,8 +16,8 @@ void ImpositionJobs::stop(std::int64_t job) {
   if (found == jobs_.end()) {
     return;
   }
-  if (std::shared_ptr<std::stop_source> source = found->second.lock()) {
-    source->request_stop();
+  if (std::shared_ptr<StopRequest> source = found->second.lock()) {
+    source->store(true);
   }
 }
 

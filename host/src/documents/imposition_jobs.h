@@ -6,7 +6,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stop_token>
+
+#include "plicora/engine.h"
 
 namespace plicora::host {
 
@@ -14,14 +15,14 @@ namespace plicora::host {
 class ImpositionJobs {
  public:
   // Begins job `job`, replacing an earlier job of that number; the job lasts while the returned
-  // source is held, and its run checks the source's token.
-  std::shared_ptr<std::stop_source> begin(std::int64_t job);
+  // request is held, and its run checks the request.
+  std::shared_ptr<StopRequest> begin(std::int64_t job);
   // Asks job `job` to stop; an unknown or ended job is ignored.
   void stop(std::int64_t job);
 
  private:
   std::mutex mutex_;
-  std::map<std::int64_t, std::weak_ptr<std::stop_source>> jobs_;
+  std::map<std::int64_t, std::weak_ptr<StopRequest>> jobs_;
 };
 
 }  // namespace plicora::host
