@@ -30,7 +30,7 @@ class OutputDocument {
   // in the source's, which must then outlive it.
   OutputDocument();
   // Holding every sheet the layout makes, or sheet `onlySheet` (1-based) alone. Once `stop` is
-  // requested, the next sheet and the next part written throw ImpositionStopped.
+  // set, the next sheet and the next part written throw ImpositionStopped.
   explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt,
                           const StopRequest* stop = nullptr);
 

@@ -311,10 +311,10 @@ bool imposeFileWithParsedOptions(std::string_view layout, int source, const Outp
 
 class SourceDocument;
 
-// Thrown by an imposition whose stop was requested before it ended.
 // Set, from any thread, to ask a run to end early.
 using StopRequest = std::atomic<bool>;
 
+// Thrown by an imposition whose stop was requested before it ended.
 class ImpositionStopped : public std::runtime_error {
  public:
   ImpositionStopped() : std::runtime_error("the imposition was stopped") {}
@@ -346,7 +346,7 @@ class KeptSource {
   PageCount pageCount() const;
   // The whole output, as imposeWithParsedOptions makes it from the same bytes (apart from the
   // moment of creation and the document ID).
-  // Once `stop` is requested the run ends early, between two sheets or while the output is
+  // Once `stop` is set the run ends early, between two sheets or while the output is
   // written, with ImpositionStopped; the document can be imposed again as before.
   SharedBytes impose(std::string_view layout, const nlohmann::json& options,
                      const StopRequest* stop = nullptr);
