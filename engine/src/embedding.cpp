@@ -78,11 +78,39 @@ QPDFObjectHandle formStream(OutputDocument& output, const SourcePage& page, Flat
   return output.newFlateStream(decodedContent(streams));
 }
 
-// The page's (inherited) resources, which the output shares with the source: resources used by
-// several pages are written once. An empty dictionary when the page has none.
-QPDFObjectHandle formResources(const SourcePage& page) {
+// The object copied into another document: the indirect objects it leads to are copied by qpdf,
+// once per document however many pages share them; direct containers are rebuilt around them.
+QPDFObjectHandle copiedInto(QPDF& document, QPDFObjectHandle object) {
+  if (object.isIndirect()) {
+    return document.copyForeignObject(object);
+  }
+  if (object.isDictionary()) {
+    QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
+    for (const auto& [key, value] : object.getDictAsMap()) {
+      copy.replaceKey(key, copiedInto(document, value));
+    }
+    return copy;
+  }
+  if (object.isArray()) {
+    std::vector<QPDFObjectHandle> items;
+    for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
+      items.push_back(copiedInto(document, item));
+    }
+    return QPDFObjectHandle::newArray(items);
+  }
+  return object;
+}
+
+// The page's (inherited) resources, which an output built inside the source shares with it
+// (resources used by several pages are written once) and an output of its own copies. An empty
+// dictionary when the page has none.
+QPDFObjectHandle formResources(OutputDocument& output, const SourcePage& page) {
   QPDFObjectHandle resources = page.resources;
-  return resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary();
+  if (!resources.isDictionary()) {
+    return QPDFObjectHandle::newDictionary();
+  }
+  return page.dict.getOwningQPDF() == &output.pdf() ? resources
+                                                    : copiedInto(output.pdf(), resources);
 }
 
 QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
@@ -112,7 +140,7 @@ QPDFObjectHandle embedPage(OutputDocument& output, const SourcePage& page, const
   dict.replaceKey("/FormType", QPDFObjectHandle::newInteger(1));
   dict.replaceKey("/BBox", arrayOf({box.x, box.y, box.x + box.width, box.y + box.height}));
   dict.replaceKey("/Matrix", arrayOf({a, b, c, d, e, f}));
-  dict.replaceKey("/Resources", formResources(page));
+  dict.replaceKey("/Resources", formResources(output, page));
   return form;
 }
 
@@ -127,6 +155,9 @@ class PageEmbedder {
     // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
     // pages are still imposed.
     try {
+      if (&output_.pdf() != &source_.pdf()) {
+        source_.readyPageAlone(index);
+      }
       return embedPage(output_, source_.pages()[index], info, join_);
     } catch (const std::exception&) {
       return std::nullopt;
@@ -148,9 +179,6 @@ const std::optional<QPDFObjectHandle>& EmbeddedSourcePage::form() const {
 
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox) {
-  if (&output.pdf() != &source.pdf()) {
-    throw std::logic_error("source pages are embedded into an output built inside the source");
-  }
   auto embedder = std::make_shared<PageEmbedder>(output, source);
   std::vector<EmbeddedSourcePage> entries;
   for (const SourcePage& page : source.pages()) {

@@ -30,9 +30,10 @@ struct EmbeddedSourcePage {
   mutable std::optional<std::optional<QPDFObjectHandle>> made;
 };
 
-// One entry per source page, in page order, into an output built inside the source
-// (OutputDocument(source)). Every page's info is read at once (a bad source box name or an
-// unreadable box fails the whole call); each page is embedded once, when first drawn.
+// One entry per source page, in page order, into an output built inside the source, or into one
+// of its own for a sheet face alone (OutputDocument(source, sheet)). Every page's info is read at
+// once (a bad source box name or an unreadable box fails the whole call); each page is embedded
+// once, when first drawn.
 std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
                                                  const std::string& sourceBox = "media");
 

@@ -66,11 +66,14 @@ SharedBytes LayoutRun::draw(const DrawLayout& layout) {
   if (document.pages().empty()) {
     return unchanged_;
   }
-  // The document is emptied of what its pages do not show before the run's first object.
-  document.keepOnlyWhatPagesShow();
+  // The document is emptied of what its pages do not show before the run's first object. A face
+  // alone is drawn into a document of its own and adds nothing to the source.
   std::optional<RunObjects> runObjects;
-  if (kept_ != nullptr) {
-    runObjects.emplace(document.pdf());
+  if (!onlySheet_) {
+    document.keepOnlyWhatPagesShow();
+    if (kept_ != nullptr) {
+      runObjects.emplace(document.pdf());
+    }
   }
   OutputDocument output(document, onlySheet_, stop_);
   setPrintPreferences(output.pdf(), Duplex::kSimplex);

@@ -21,9 +21,9 @@ class LayoutRun {
   // descriptor and the sink must outlive the run.
   LayoutRun(int sourceFile, const OutputSink& output);
   // From a document loaded earlier (from `bytes`) into new bytes: every sheet, or sheet
-  // `onlySheet` (1-based) alone. The document may be imposed again afterwards; what a run adds
-  // to it is emptied when the run ends. Once `stop` is set the run ends early with
-  // ImpositionStopped.
+  // `onlySheet` (1-based) alone. The document may be imposed again afterwards; what a run of
+  // every sheet adds to it is emptied when the run ends, and a sheet alone adds nothing. Once
+  // `stop` is set the run ends early with ImpositionStopped.
   LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet,
             const StopRequest* stop = nullptr);
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <system_error>
@@ -121,7 +122,7 @@ OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
 
 OutputDocument::OutputDocument(SourceDocument& source, std::optional<int> onlySheet,
                                const StopRequest* stop)
-    : OutputDocument(withOnlyWhatPagesShow(source)) {
+    : OutputDocument(onlySheet ? emptyDocument() : withOnlyWhatPagesShow(source)) {
   onlySheet_ = onlySheet;
   stop_ = stop;
 }
@@ -217,6 +218,10 @@ void OutputDocument::write(const OutputSink& sink) {
   writer.forcePDFVersion("1.7");
   writer.setObjectStreamMode(qpdf_o_generate);
   writer.setCompressStreams(true);
+  // The writer reports each percent of the objects written: a stop asked for while it prepares
+  // objects without output is seen there.
+  writer.registerProgressReporter(
+      std::make_shared<QPDFWriter::FunctionProgressReporter>([this](int) { stopIfRequested(); }));
   try {
     writer.write();
   } catch (...) {

@@ -5,7 +5,9 @@
 // It is built inside the source's own qpdf document, so that the source's resources are not
 // copied: its catalog, page tree and Info are new, and the trailer names only them. Saving writes
 // what they lead to (the new pages, their forms and the source resources those use) and nothing
-// else of the source.
+// else of the source. A sheet face alone is built in a document of its own, which copies the
+// resources its pages use: the source then need not be emptied first, which makes qpdf read
+// every object of a large file.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -29,8 +31,9 @@ class OutputDocument {
   // moment of creation, in UTC, as CreationDate and ModDate; in a qpdf document of its own, or
   // in the source's, which must then outlive it.
   OutputDocument();
-  // Holding every sheet the layout makes, or sheet `onlySheet` (1-based) alone. Once `stop` is
-  // set, the next sheet and the next part written throw ImpositionStopped.
+  // Holding every sheet the layout makes, inside the source; or sheet `onlySheet` (1-based)
+  // alone, in a document of its own. Once `stop` is set, the next sheet and the next part written
+  // throw ImpositionStopped.
   explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt,
                           const StopRequest* stop = nullptr);
 

@@ -151,6 +151,23 @@ class ReachableObjects {
   std::vector<QPDFObjectHandle> pending_;
 };
 
+// Adds what the page shows to `reachable`, cutting the references from there to pages and page
+// tree nodes; marks the page unreadable when one of those objects cannot be read.
+void reachFrom(SourcePage& page, ReachableObjects& reachable) {
+  reachable.keep(page.dict.getObjGen());
+  try {
+    for (const char* key : {"/Contents", "/TrimBox", "/BleedBox", "/ArtBox"}) {
+      reachable.add(page.dict.getKey(key));
+    }
+    for (const QPDFObjectHandle& value :
+         {page.mediaBox, page.cropBox, page.rotate, page.resources}) {
+      reachable.add(value);
+    }
+  } catch (const std::exception&) {
+    page.readable = false;
+  }
+}
+
 }  // namespace
 
 void SourceDocument::keepOnlyWhatPagesShow() {
@@ -159,18 +176,7 @@ void SourceDocument::keepOnlyWhatPagesShow() {
   }
   ReachableObjects reachable;
   for (SourcePage& page : pages_) {
-    reachable.keep(page.dict.getObjGen());
-    try {
-      for (const char* key : {"/Contents", "/TrimBox", "/BleedBox", "/ArtBox"}) {
-        reachable.add(page.dict.getKey(key));
-      }
-      for (const QPDFObjectHandle& value :
-           {page.mediaBox, page.cropBox, page.rotate, page.resources}) {
-        reachable.add(value);
-      }
-    } catch (const std::exception&) {
-      page.readable = false;
-    }
+    reachFrom(page, reachable);
   }
   for (const QPDFObjGen& node : pageTreeNodes_) {
     reachable.keep(node);
@@ -187,6 +193,19 @@ void SourceDocument::keepOnlyWhatPagesShow() {
       pdf_->replaceObject(object, QPDFObjectHandle::newNull());
     }
   }
+}
+
+void SourceDocument::readyPageAlone(std::size_t index) {
+  if (emptied_) {
+    return;
+  }
+  readied_.resize(pages_.size());
+  if (readied_[index]) {
+    return;
+  }
+  readied_[index] = true;
+  ReachableObjects reachable;
+  reachFrom(pages_[index], reachable);
 }
 
 namespace {

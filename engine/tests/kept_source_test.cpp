@@ -139,6 +139,40 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"numbers", "numbers", kNumbering, 5}, SheetCase{"crop", "crop", 18, 4}),
     [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
 
+int objectsOfType(const SharedBytes& pdf, const char* type) {
+  QPDF document;
+  document.processMemoryFile("output", reinterpret_cast<const char*>(pdf->data()), pdf->size());
+  const std::vector<QPDFObjectHandle> objects = document.getAllObjects();
+  return static_cast<int>(std::count_if(objects.begin(), objects.end(), [&](auto object) {
+    return object.isDictionary() && object.getKey("/Type").isNameAndEquals(type);
+  }));
+}
+
+// A face alone is drawn into a document of its own, which copies what its pages show: a reference
+// from a page's resources to another page (as a marked-content property may hold) is cut, as in
+// the whole output, instead of bringing every page along.
+TEST(KeptSource, AFaceAloneHoldsOnlyWhatItsPagesShow) {
+  testing::FixturePdf fixture;
+  std::vector<QPDFObjectHandle> pages;
+  for (int number = 1; number <= 4; ++number) {
+    pages.push_back(fixture.addPage(number));
+  }
+  QPDFObjectHandle resources = pages[0].getKey("/Resources");
+  if (!resources.isDictionary()) {
+    resources = QPDFObjectHandle::newDictionary();
+    pages[0].replaceKey("/Resources", resources);
+  }
+  QPDFObjectHandle property = QPDFObjectHandle::newDictionary({{"/P", pages[2]}});
+  resources.replaceKey("/Properties", QPDFObjectHandle::newDictionary({{"/MC0", property}}));
+  const SharedBytes source = fixture.bytes();
+  const SharedBytes whole = imposeWithParsedOptions("booklet", source, kLetter);
+  KeptSource kept(source);
+  const SheetFace face = kept.imposeSheet("booklet", kLetter, 1);
+  EXPECT_EQ(objectsOfType(face.pdf, "/Page"), 1);
+  EXPECT_TRUE(testing::passesQpdfCheck(face.pdf));
+  EXPECT_EQ(drawingOf(face.pdf, 1), drawingOf(whole, 1));
+}
+
 TEST(KeptSource, ANothingToDoFaceIsTheSourceItself) {
   const SharedBytes source = fixtureDocument(3);
   KeptSource kept(source);
