@@ -5,16 +5,17 @@
 //
 //   plicora-bench-desktop INPUT.pdf [ROUNDS]
 //
-// The document is opened like a second start's file; the report gives the time to its first
-// sheet drawn. Each round then switches the paper between a4 and letter and records, in the
-// page's clock and without the 200 ms debounce: where the page shows the sheet face made alone
-// first, that face drawn, split into the engine command through the bridge, reading the face's
-// PDF at the output address, the renderer opening it (up to its first drawing call) and drawing
-// it (with the fonts handed to the web view); then the whole output drawn, its engine command,
-// its opening and its drawing. A 10 ms timer on the main loop records the longest gap between its
-// ticks during the round: how long the window could not answer. Further rounds change the paper
-// twice, the second time as soon as the first change's face is drawn, while its whole output is
-// being made; last, the engine alone makes the same faces from the input read in this process.
+// The document is opened like a second start's file, 2 s after the page is ready; the report gives
+// the time to its first sheet drawn. Each round then switches the paper between a4 and letter and
+// records, in the page's clock and without the 200 ms debounce: where the page shows the sheet face
+// made alone first, that face drawn, split into the engine command through the bridge, reading the
+// face's PDF at the output address, the renderer opening it (up to its first drawing call) and
+// drawing it (with the fonts handed to the web view); then the whole output drawn, its engine
+// command, its opening and its drawing. A 10 ms timer on the main loop records the longest gap
+// between its ticks during the round: how long the window could not answer. Further rounds change
+// the paper twice, the second time as soon as the first change's face is drawn, while its whole
+// output is being made; last, the engine alone makes the same faces from the input read in this
+// process.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -41,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDebounceMs = 200;
 constexpr double kQuietMs = 750;
 constexpr guint kTickMs = 10;
+constexpr double kWindowUpSeconds = 2;
 
 // The longest gap between two ticks of the main loop's timer since the last reset.
 struct LoopWatch {
@@ -84,6 +86,16 @@ void turnLoopUntil(const std::function<bool()>& done, double seconds, const char
       std::exit(1);
     }
     g_main_context_iteration(nullptr, TRUE);
+  }
+}
+
+// Turns the main loop for that long.
+void turnLoopFor(double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    if (!g_main_context_iteration(nullptr, FALSE)) {
+      g_usleep(2000);
+    }
   }
 }
 
@@ -291,6 +303,8 @@ void openDocument(const Bench& bench, const plicora::host::MainWindow& window) {
              "the page");
   evaluate(view, benchScript("preview-draws.js"));
   evaluate(view, benchScript("desktop-timing.js"));
+  // A person opens a document in a window that has been up for a moment.
+  turnLoopFor(kWindowUpSeconds);
   const double start = evaluate(view, "performance.now()").get<double>();
   window.events().emit("open-files", Json::array({bench.input}));
   waitForSheetDrawn(view, start);

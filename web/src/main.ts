@@ -66,6 +66,7 @@ async function start(): Promise<void> {
   watchStageSize(pipeline);
   await host.start({ open: (choice) => pipeline.open(choice), showDropping });
   host.offerUpdates();
+  prepareRenderer();
   logLine('plicora: ready');
 }
 

@@ -5,6 +5,7 @@ import { ui } from './elements';
 import { faceOfSpread, sideLabel, spreadHolding, spreadLabel, spreadOfFace, spreadPages, type FoldedBook } from './folding';
 import type { SheetAlone } from './host';
 import { ReadFailure, sourceParameters, type PreviewSource, type RangeReaderFactory } from './outputReading';
+import { warmUpPdf } from './rendererWarmUp';
 import { drawSpread, spreadSides, spreadSize } from './spreadDrawing';
 
 interface RenderTask {
@@ -79,6 +80,7 @@ function loadRenderer(): Promise<Renderer> {
     renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
       module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
       rendererWorker = new module.PDFWorker();
+      warmUp(module).catch(() => undefined);
       return module;
     });
     renderer.catch(() => {
@@ -88,7 +90,23 @@ function loadRenderer(): Promise<Renderer> {
   return renderer;
 }
 
-// Starts loading the renderer, so that a document being opened does not wait for it afterwards.
+// Draws a small page off screen, once, so that the first sheet does not pay for the renderer's
+// first drawing.
+async function warmUp(pdfjs: Renderer): Promise<void> {
+  const task = pdfjs.getDocument({ data: warmUpPdf(), worker: rendererWorker, standardFontDataUrl: assetUrl('standard_fonts/'), isEvalSupported: false });
+  try {
+    const page = await (await task.promise).getPage(1);
+    const viewport = page.getViewport({ scale: 2 });
+    const canvas = new OffscreenCanvas(viewport.width, viewport.height);
+    await page.render({ canvasContext: canvas.getContext('2d') as unknown as CanvasRenderingContext2D, viewport }).promise;
+  } finally {
+    await task.destroy();
+  }
+}
+
+// Starts loading the renderer and readying it, so that a document being opened does not wait for
+// it: as soon as the window is ready, and again when a document is opened should that load have
+// failed.
 export function prepareRenderer(): void {
   loadRenderer().catch(() => undefined);
 }
