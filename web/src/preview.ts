@@ -90,10 +90,15 @@ function loadRenderer(): Promise<Renderer> {
   return renderer;
 }
 
+// What the renderer opens every document with: the one worker and its files beside the page.
+function openingOptions(): Record<string, unknown> {
+  return { worker: rendererWorker, cMapUrl: assetUrl('cmaps/'), cMapPacked: true, standardFontDataUrl: assetUrl('standard_fonts/'), isEvalSupported: false };
+}
+
 // Draws a small page off screen, once, so that the first sheet does not pay for the renderer's
 // first drawing.
 async function warmUp(pdfjs: Renderer): Promise<void> {
-  const task = pdfjs.getDocument({ data: warmUpPdf(), worker: rendererWorker, standardFontDataUrl: assetUrl('standard_fonts/'), isEvalSupported: false });
+  const task = pdfjs.getDocument({ data: warmUpPdf(), ...openingOptions() });
   try {
     const page = await (await task.promise).getPage(1);
     const viewport = page.getViewport({ scale: 2 });
@@ -116,14 +121,7 @@ export function prepareRenderer(): void {
 export async function loadPreview(source: PreviewSource, fold: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
   const pdfjs = await loadRenderer();
   const reading = new ReadFailure();
-  const task = pdfjs.getDocument({
-    ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)),
-    worker: rendererWorker,
-    cMapUrl: assetUrl('cmaps/'),
-    cMapPacked: true,
-    standardFontDataUrl: assetUrl('standard_fonts/'),
-    isEvalSupported: false,
-  });
+  const task = pdfjs.getDocument({ ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)), ...openingOptions() });
   let opened: RendererDocument;
   try {
     opened = await reading.unlessFailed(task.promise);

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { pdfText } from '../../tests/support/pdf-text.mjs';
+import { pdfText } from '../src/pdfText.mjs';
 import { ReadFailure, rangeParameters, sourceParameters, type RangeReaderFactory } from '../src/outputReading';
 
 declare const PLICORA_NODE_MODULES: string;
