@@ -95,16 +95,21 @@ function openingOptions(): Record<string, unknown> {
   return { worker: rendererWorker, cMapUrl: assetUrl('cmaps/'), cMapPacked: true, standardFontDataUrl: assetUrl('standard_fonts/'), isEvalSupported: false };
 }
 
-// Draws a small page off screen, once, so that the first sheet does not pay for the renderer's
-// first drawing.
+// The warm-up's document while it is drawn.
+let warmingUp: LoadingTask | null = null;
+
+// Draws a sample page off screen, once, so that the first sheet does not pay for the renderer's
+// first drawing. A document to show ends it: a document opened at start does not wait for it.
 async function warmUp(pdfjs: Renderer): Promise<void> {
   const task = pdfjs.getDocument({ data: warmUpPdf(), ...openingOptions() });
+  warmingUp = task;
   try {
     const page = await (await task.promise).getPage(1);
     const viewport = page.getViewport({ scale: 2 });
     const canvas = new OffscreenCanvas(viewport.width, viewport.height);
     await page.render({ canvasContext: canvas.getContext('2d') as unknown as CanvasRenderingContext2D, viewport }).promise;
   } finally {
+    warmingUp = null;
     await task.destroy();
   }
 }
@@ -120,6 +125,7 @@ export function prepareRenderer(): void {
 // the output's sheet count.
 export async function loadPreview(source: PreviewSource, fold: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
   const pdfjs = await loadRenderer();
+  void warmingUp?.destroy().catch(() => undefined);
   const reading = new ReadFailure();
   const task = pdfjs.getDocument({ ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)), ...openingOptions() });
   let opened: RendererDocument;
