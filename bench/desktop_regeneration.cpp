@@ -33,7 +33,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/program.h"
-#include "base/heap_pages.h"
 
 namespace {
 
@@ -377,7 +376,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: plicora-bench-desktop INPUT.pdf [ROUNDS]\n");
     return 2;
   }
-  plicora::host::startWithHugeHeapPages(argv);
   const std::filesystem::path userFolder = useFreshUserFolders();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "plicora-bench-desktop: needs a display\n");

@@ -5,7 +5,6 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
-#include "base/heap_pages.h"
 #include "serve/serve_main.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
     std::fputs(text->c_str(), stdout);
     return 0;
   }
-  plicora::host::startWithHugeHeapPages(argv);
   // ---- `plicora --serve` (the page for a plain browser) is chosen here. ----
   if (plicora::host::wantsServe(argc, argv)) {
     return plicora::host::runServe(argc, argv);

@@ -1,13 +1,7 @@
 #include "documents/document_commands.h"
 
-#include <fcntl.h>
 #include <glib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -17,53 +11,11 @@
 #include "documents/file_writing.h"
 #include "documents/imposition_jobs.h"
 #include "documents/print_folder.h"
+#include "documents/whole_file.h"
 
 namespace plicora::host {
 
 namespace {
-
-[[noreturn]] void failReading(const std::string& path, int error) {
-  throw std::runtime_error("can't read " + path + ": " + g_strerror(error));
-}
-
-// Reads until `length` bytes are in or the file ends; answers how many came.
-std::size_t readUpTo(int file, std::uint8_t* buffer, std::size_t length, const std::string& path) {
-  std::size_t filled = 0;
-  while (filled < length) {
-    ssize_t count = read(file, buffer + filled, length - filled);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      failReading(path, errno);
-    }
-    if (count == 0) {
-      break;
-    }
-    filled += static_cast<std::size_t>(count);
-  }
-  return filled;
-}
-
-// Reads into one buffer of the file's size, so that a large file is neither copied as the buffer
-// grows nor held twice meanwhile; a file that grew since is read to its end.
-Bytes readWholeFile(const std::string& path) {
-  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat info {};
-  if (file.get() < 0 || fstat(file.get(), &info) != 0) {
-    failReading(path, errno);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    failReading(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-  }
-  Bytes bytes(static_cast<std::size_t>(info.st_size));
-  bytes.resize(readUpTo(file.get(), bytes.data(), bytes.size(), path));
-  std::uint8_t chunk[1 << 16];
-  while (std::size_t count = readUpTo(file.get(), chunk, sizeof chunk, path)) {
-    bytes.insert(bytes.end(), chunk, chunk + count);
-  }
-  return bytes;
-}
 
 // Runs `work` on a worker thread and answers with its value, or with its failure text unchanged.
 void answerInBackground(WorkerPool& workers, Reply reply, std::function<Json()> work) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/background_work.h"
+#include "base/huge_pages.h"
 #include "serve/engine_requests.h"
 #include "serve/request_policy.h"
 #include "shell/asset_store.h"
@@ -87,6 +88,7 @@ void startReceiving(SoupServerMessage* message, BodyAdmission::Slot slot) {
   body->slot = std::move(slot);
   body->bytes.reserve(static_cast<std::size_t>(
       soup_message_headers_get_content_length(soup_server_message_get_request_headers(message))));
+  adviseHugePages(body->bytes.data(), body->bytes.capacity());
 }
 
 // The body is read only once it has a slot; until then the request waits, paused, and its
