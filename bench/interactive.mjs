@@ -5,9 +5,9 @@
 //
 //   node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]
 //
-// The document is opened 2 s after the page. Each round switches the paper between letter and a4. The 200 ms debounce before a
-// regeneration is left out of every figure. Drawing ends at the preview canvas's last drawing
-// call, found by watching the canvas's drawing methods.
+// The document is opened 2 s after the page. Each round switches the paper between letter and
+// a4. The 200 ms debounce before a regeneration is left out of every figure. Drawing ends at the
+// preview canvas's last drawing call, found by watching the canvas's drawing methods.
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
