@@ -5,12 +5,9 @@ set -euo pipefail
 build=$1
 app_id=$2
 
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$(realpath "$0")")/../tests/support/require-tools.sh"
+require_tools "the package check" cpack:cmake dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev \
+  desktop-file-validate:desktop-file-utils appstreamcli:appstream
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

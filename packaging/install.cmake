@@ -44,4 +44,4 @@ include(CPack)
 add_test(NAME package_contents
   COMMAND bash ${packaging_dir}/check-package.sh ${CMAKE_BINARY_DIR} ${PLICORA_APP_ID})
 set_tests_properties(package_contents PROPERTIES
-  LABELS "package;nosan" TIMEOUT 600 SKIP_RETURN_CODE 77 RUN_SERIAL TRUE)
+  LABELS "package;nosan" TIMEOUT 600 RUN_SERIAL TRUE)

@@ -8,9 +8,9 @@ packages=(
   libqpdf-dev zlib1g-dev libdeflate-dev qpdf poppler-utils help2man
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libsodium-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev glib-networking
   xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool
-  cups-daemon cups-client cups-ipp-utils python3
+  cups-daemon cups-client cups-ipp-utils cups-core-drivers python3
   chromium minisign openssl
   desktop-file-utils appstream
 )

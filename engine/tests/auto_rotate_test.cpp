@@ -89,9 +89,7 @@ TEST(AutoRotate, ATurnedPageFillsItsCell) {
                             R"({"paper": "letter", "cols": 2, "rows": 1, "autoRotate": true})");
   // The landscape page turned stands 612 wide and 792 high: half size fills the 306-point cell.
   testing::expectArea(OutputInspection(output).drawnPages(0)[1].area, {306, 198, 306, 396});
-  if (!testing::rendererAvailable()) {
-    GTEST_SKIP() << "pdftoppm is not installed";
-  }
+  ASSERT_TRUE(testing::rendererInstalled());
   const testing::Image sheet = testing::renderPage(output, 1);
   // Its black band, the top fifth, lies on the left; its colour fills the rest.
   EXPECT_TRUE(testing::looksLike(sheet.atPoint(320, 396), testing::kBlack));

@@ -158,9 +158,7 @@ void expectPageInHalf(const testing::Image& image, double halfX, int number, boo
 }
 
 TEST(BookletPixels, PagesLandInTheirHalvesAndBacksTurnUpsideDown) {
-  if (!testing::rendererAvailable()) {
-    GTEST_SKIP() << "pdftoppm is not installed";
-  }
+  ASSERT_TRUE(testing::rendererInstalled());
   SharedBytes output = imposeBooklet(fixtureDocument(8), {.paper = "letter", .flipBacks = true});
   testing::Image front = testing::renderPage(output, 1);
   expectPageInHalf(front, 0, 8, false);

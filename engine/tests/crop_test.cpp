@@ -82,8 +82,7 @@ TEST(Crop, APageThatCannotBeEmbeddedBecomesABlankPageOfTheCroppedSize) {
 }
 
 TEST(CropPixels, ContentMovesByTheMargin) {
-  if (!testing::rendererAvailable())
-    GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_TRUE(testing::rendererInstalled());
   // The fixture's black band covers the top fifth of the letter page: y 633.6 to 792. Cut by
   // 36 points, the 720-point page shows it from y 597.6 to its top.
   testing::Image page = testing::renderPage(cropMargins(fixtureDocument(1), 36), 1);

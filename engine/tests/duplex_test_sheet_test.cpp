@@ -91,9 +91,7 @@ struct Case {
 };
 
 TEST(DuplexTestSheet, TheBackIsUprightExactlyWhenTurnedAboutTheEdgeOfTheSettings) {
-  if (!testing::rendererAvailable()) {
-    GTEST_SKIP() << "pdftoppm is not installed";
-  }
+  ASSERT_TRUE(testing::rendererInstalled());
   const Case cases[] = {
       // The booklets' sheet lies wide unless landscape; flipped backs take the other edge.
       {"letter", false, false, {792, 612}, "short"},

@@ -83,9 +83,8 @@ TEST_P(OneSheet, EveryFaceAloneIsDrawnAsInTheWholeOutput) {
     EXPECT_FALSE(face.whole);
     EXPECT_TRUE(testing::passesQpdfCheck(face.pdf));
     EXPECT_EQ(drawingOf(face.pdf, 1), drawingOf(whole, sheet));
-    if (testing::rendererAvailable()) {
-      EXPECT_TRUE(testing::renderPage(face.pdf, 1) == testing::renderPage(whole, sheet));
-    }
+    ASSERT_TRUE(testing::rendererInstalled());
+    EXPECT_TRUE(testing::renderPage(face.pdf, 1) == testing::renderPage(whole, sheet));
   }
   // Imposed whole again from what was kept, after all those sheets: the same drawing.
   const SharedBytes again = kept.impose(sheetCase.layout, sheetCase.options);

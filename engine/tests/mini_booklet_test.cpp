@@ -109,9 +109,7 @@ TEST(MiniBooklet, IgnoresSignaturesAndCreep) {
 }
 
 TEST(MiniBookletPixels, UpperRowUprightLowerRowTurned) {
-  if (!testing::rendererAvailable()) {
-    GTEST_SKIP() << "pdftoppm is not installed";
-  }
+  ASSERT_TRUE(testing::rendererInstalled());
   // The tall letter sheet: every cell 306 × 396 holds a letter page exactly at scale 0.5.
   SharedBytes output = imposeMiniBooklet(fixtureDocument(8),
                                          {.paper = "letter", .landscape = true, .cropMarks = true});

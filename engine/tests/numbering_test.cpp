@@ -231,8 +231,7 @@ TEST(Numbering, APageThatCannotBeEmbeddedStillGetsItsNumber) {
 }
 
 TEST(NumberingPixels, TheNumberLiesOnThePageWhereThePositionSays) {
-  if (!testing::rendererAvailable())
-    GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_TRUE(testing::rendererInstalled());
   // A capital I, 55.6 points wide at size 200, its stem about 19 points wide in the middle.
   const SharedBytes output = numberPages(
       fixtureDocument(2),

@@ -186,8 +186,7 @@ TEST(NUp, EachBorderFollowsItsOwnPageAndMarksComeLast) {
 }
 
 TEST(NUpPixels, BordersLieInsideTheirCells) {
-  if (!testing::rendererAvailable())
-    GTEST_SKIP() << "pdftoppm is not installed";
+  ASSERT_TRUE(testing::rendererInstalled());
   NUpOptions options = grid(2, 1);
   options.cellBorderPt = 20;
   testing::Image sheet = testing::renderPage(imposeNUp(fixtureDocument(2), options), 1);

@@ -74,9 +74,7 @@ int leafPartner(int page) {
 }
 
 TEST(PrintPreferences, PrintedWithItsDuplexEachPageBacksOntoItsNeighbourUpright) {
-  if (!testing::rendererAvailable()) {
-    GTEST_SKIP() << "pdftoppm is not installed";
-  }
+  ASSERT_TRUE(testing::rendererInstalled());
   const SharedBytes source = testing::fixtureDocument(8);
   for (const char* layout : {"booklet", "mini"}) {
     for (const char* options :

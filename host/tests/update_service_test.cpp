@@ -39,9 +39,9 @@ class UpdateServiceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     fixtures_ = new ReleaseFixtures();
-    skipReason_ = ReleaseFixtures::make(*fixtures_);
-    if (!skipReason_ && !testing::loopbackTlsAvailable()) {
-      skipReason_ = "GLib has no TLS backend";
+    unavailable_ = ReleaseFixtures::make(*fixtures_);
+    if (!unavailable_ && !testing::loopbackTlsAvailable()) {
+      unavailable_ = "GLib has no TLS backend (Debian package glib-networking)";
     }
     // Packages staged by these tests land in the fixtures' own folder.
     g_setenv("TMPDIR", fixtures_->folder.c_str(), TRUE);
@@ -53,8 +53,8 @@ class UpdateServiceTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (skipReason_) {
-      GTEST_SKIP() << *skipReason_;
+    if (unavailable_) {
+      FAIL() << "the update tests cannot run: " << *unavailable_;
     }
     server_ = std::make_unique<LoopbackHttpsServer>(fixtures_->certificateFile, fixtures_->keyFile);
   }
@@ -88,12 +88,12 @@ class UpdateServiceTest : public ::testing::Test {
   }
 
   static ReleaseFixtures* fixtures_;
-  static std::optional<std::string> skipReason_;
+  static std::optional<std::string> unavailable_;
   std::unique_ptr<LoopbackHttpsServer> server_;
 };
 
 ReleaseFixtures* UpdateServiceTest::fixtures_ = nullptr;
-std::optional<std::string> UpdateServiceTest::skipReason_;
+std::optional<std::string> UpdateServiceTest::unavailable_;
 
 // ---- Checking -------------------------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
-  chromiumMissing,
   commitNumber,
   launchBrowser,
   openMadePdf,
@@ -103,7 +102,7 @@ const states = [
   ],
 ];
 
-describe('the page for keyboard and screen-reader users', { skip: chromiumMissing }, () => {
+describe('the page for keyboard and screen-reader users', () => {
   before(async () => {
     server = await startServer();
     browser = await launchBrowser();

@@ -15,7 +15,6 @@ const modulesDir = process.env.PLICORA_NODE_MODULES ?? path.join(here, '..', '..
 const requireModule = createRequire(path.join(modulesDir, 'noop.js'));
 
 export const CHROMIUM = '/usr/bin/chromium';
-export const chromiumMissing = existsSync(CHROMIUM) ? false : `${CHROMIUM} is not installed`;
 
 const CHROMIUM_FLAGS = [
   '--headless',
@@ -57,7 +56,11 @@ function stopServer(child) {
 }
 
 // A browser with a profile of its own, removed again by `close`.
+// Without Chromium the tests fail, naming its package, rather than pass untested.
 export async function launchBrowser(options = {}) {
+  if (!existsSync(CHROMIUM)) {
+    throw new Error(`${CHROMIUM} is not installed (Debian package chromium; scripts/install-deps.sh installs it)`);
+  }
   const { chromium } = requireModule('playwright-core');
   const profile = await mkdtemp(path.join(os.tmpdir(), 'plicora-e2e-'));
   const context = await chromium.launchPersistentContext(profile, {

@@ -7,7 +7,6 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  chromiumMissing,
   colouredPage,
   commitNumber,
   launchBrowser,
@@ -163,7 +162,7 @@ async function menuEntries(page, menuId) {
   return page.evaluate((id) => [...document.getElementById(id).children].map((item) => item.firstChild.textContent), menuId);
 }
 
-describe('the page served by plicora --serve', { skip: chromiumMissing }, () => {
+describe('the page served by plicora --serve', () => {
   before(async () => {
     server = await startServer();
     browser = await launchBrowser();

@@ -2,17 +2,17 @@
 # Prints from the real desktop program to a real CUPS server of its own: starts cupsd with a
 # private configuration, spool and logs on a free loopback port with one virtual printer that
 # keeps what it receives, then drives the program under Xvfb (see session.sh) and checks the jobs.
-# Usage: run.sh PATH_TO_PLICORA. Exit 77 when the display or print tools are missing.
+# Usage: run.sh PATH_TO_PLICORA. Fails, naming the packages, when display or print tools are
+# missing.
 set -euo pipefail
 
 program=$(realpath "$1")
-for tool in xvfb-run dbus-run-session xwininfo xdotool cupsd lpadmin lpstat ipptool qpdf pdftoppm \
-  pdfinfo stdbuf python3; do
-  if ! command -v "$tool" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$tool" ]; then
-    echo "print test skipped: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$(realpath "$0")")/../support/require-tools.sh"
+# The print server hands a PDF to the virtual printer through the filter gziptoany.
+require_tools "the print test" xvfb-run:xvfb dbus-run-session:dbus xwininfo:x11-utils \
+  xdotool:xdotool cupsd:cups-daemon lpadmin:cups-client lpstat:cups-client ipptool:cups-ipp-utils \
+  /usr/lib/cups/filter/gziptoany:cups-core-drivers qpdf:qpdf pdftoppm:poppler-utils \
+  pdfinfo:poppler-utils stdbuf:coreutils python3:python3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

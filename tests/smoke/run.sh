@@ -3,17 +3,15 @@
 # line, and checks a screenshot: the window is drawn, its toolbar row is light, and the sheet
 # preview shows the opened PDF. Then a second start must hand over and exit 0 without a window,
 # and Ctrl+E must open the save dialog.
-# Usage: run.sh PATH_TO_PLICORA [SCREENSHOT_DIR]. Exit 77 when the display tools are missing.
+# Usage: run.sh PATH_TO_PLICORA [SCREENSHOT_DIR]. Fails, naming the packages, when display tools
+# are missing.
 set -euo pipefail
 
 program=$(realpath "$1")
 shots=${2:-}
-for tool in xvfb-run dbus-run-session import convert xwininfo xdotool qpdf stdbuf; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "smoke test skipped: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$(realpath "$0")")/../support/require-tools.sh"
+require_tools "the smoke test" xvfb-run:xvfb dbus-run-session:dbus import:imagemagick \
+  convert:imagemagick xwininfo:x11-utils xdotool:xdotool qpdf:qpdf stdbuf:coreutils
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -35,8 +35,13 @@ Colour Image::atPoint(double x, double y) const {
   return {rgb_[at], rgb_[at + 1], rgb_[at + 2]};
 }
 
-bool rendererAvailable() {
-  return std::string(PDFTOPPM_TOOL).find("NOTFOUND") == std::string::npos;
+::testing::AssertionResult rendererInstalled() {
+  if (std::string(PDFTOPPM_TOOL).find("NOTFOUND") == std::string::npos) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "pdftoppm is not installed (Debian package poppler-utils; scripts/install-deps.sh "
+            "installs it)";
 }
 
 Image renderPage(const SharedBytes& pdf, int number) {

@@ -1,6 +1,8 @@
 // Real tools on real files: rendering a page with pdftoppm and checking a file with qpdf --check.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +26,8 @@ class Image {
   double dotsPerPoint_;
 };
 
-bool rendererAvailable();
+// Whether pdftoppm was found when the build was set up; the failure names its package.
+::testing::AssertionResult rendererInstalled();
 // Renders page `number` (1-based) at 20 dpi.
 Image renderPage(const SharedBytes& pdf, int number);
 

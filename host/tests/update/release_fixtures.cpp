@@ -74,7 +74,8 @@ std::optional<std::string> ReleaseFixtures::make(ReleaseFixtures& fixtures) {
   for (const char* tool : {"openssl", "minisign"}) {
     g_autofree char* found = g_find_program_in_path(tool);
     if (found == nullptr) {
-      return std::string(tool) + " is not installed";
+      return std::string(tool) + " is not installed (Debian package " + tool +
+             "; scripts/install-deps.sh installs it)";
     }
   }
   const char* temporary = std::getenv("TMPDIR");
