@@ -160,8 +160,8 @@ function sizedContext(canvas: HTMLCanvasElement, size: Size, ratio: number): Can
 
 // A face of a plan that leaves the document unchanged may come without items: its page then
 // shows as a viewer shows it.
-async function described(face: Face, pages: SourcePages): Promise<Face> {
-  if (!planned?.unchanged || face.items.length > 0) return face;
+async function described(face: Face, unchanged: boolean, pages: SourcePages): Promise<Face> {
+  if (!unchanged || face.items.length > 0) return face;
   const page = await pages.page(face.sheet - 1);
   return viewerFace(face.sheet, page.view, page.rotate);
 }
@@ -256,7 +256,7 @@ async function drawShown(): Promise<void> {
   const view = folded;
   const pages = await pagesOf(faces);
   const numbers = view ? spreadSides(view.book.spreads[view.spread]).map((side) => side.face + 1) : [sheet];
-  const shown = await Promise.all((await faces.faces(numbers)).map((face) => described(face, pages)));
+  const shown = await Promise.all((await faces.faces(numbers)).map((face) => described(face, faces.unchanged, pages)));
   if (!isCurrent()) return;
   const ratio = window.devicePixelRatio || 1;
   if (!(await paint(view ? spreadView(view, shown, ratio) : faceView(shown[0], ratio), pages, isCurrent))) return;

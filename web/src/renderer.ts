@@ -18,7 +18,7 @@ export interface RendererPage {
   // The crop box, and the page's /Rotate.
   view: Box;
   rotate: number;
-  getViewport(options: { scale: number; rotation?: number }): Viewport;
+  getViewport(options: { scale: number }): Viewport;
   render(options: { canvasContext: CanvasRenderingContext2D; viewport: Viewport; transform: number[]; annotationMode: number; background: string }): RenderTask;
 }
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { pdfText } from '../src/pdfText.mjs';
+import { pdfText } from './pdfText.mjs';
 import { ReadFailure, rangeParameters, sourceParameters, type RangeReaderFactory } from '../src/documentReading';
 
 declare const PLICORA_NODE_MODULES: string;
