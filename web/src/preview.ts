@@ -260,7 +260,13 @@ async function drawShown(): Promise<void> {
   if (!isCurrent()) return;
   const ratio = window.devicePixelRatio || 1;
   if (!(await paint(view ? spreadView(view, shown, ratio) : faceView(shown[0], ratio), pages, isCurrent))) return;
-  drawAhead(faces, pages, ratio, isCurrent).catch(() => undefined);
+  whenIdle(() => drawAhead(faces, pages, ratio, isCurrent).catch(() => undefined));
+}
+
+// Once the person and the page have nothing else to do; soon where the browser cannot tell.
+function whenIdle(work: () => void): void {
+  if ('requestIdleCallback' in window) window.requestIdleCallback(work);
+  else setTimeout(work, 0);
 }
 
 export async function showCurrentSheet(): Promise<void> {
