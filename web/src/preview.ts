@@ -48,7 +48,8 @@ export function openDocument(source: Lease<EngineDocument>): void {
     source.release();
     return;
   }
-  const entry = { document: source.value, pages: openSource(source.value.previewSource()).then((opened) => new SourcePages(opened, source)) };
+  const opening = Promise.resolve().then(() => openSource(source.value.previewSource()));
+  const entry = { document: source.value, pages: opening.then((opened) => new SourcePages(opened, source)) };
   entry.pages.catch(() => {
     sources = sources.filter((other) => other !== entry);
     source.release();
