@@ -275,7 +275,7 @@ void timeEngineAlone(const std::string& input, const std::vector<Json>& asked, i
   plicora::KeptSource source(plicora::shareBytes(plicora::Bytes(bytes, bytes + size)));
   auto timeFace = [&](const Json& args) {
     const auto start = Clock::now();
-    source.imposeSheet(args["layout"].get<std::string>(), args["options"], args["sheet"]);
+    plicora::planFacesJson(source, args);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
   const double first = timeFace(asked[0]);

@@ -7,7 +7,6 @@
 
 #include "geometry.h"
 #include "layouts.h"
-#include "print_preferences.h"
 
 namespace plicora {
 namespace {
@@ -91,12 +90,12 @@ std::string resolveBinding(const std::string& binding, bool rtl) {
   return binding == "right" || rtl ? "right" : "left";
 }
 
-PageList withLeadingBlank(const std::vector<EmbeddedSourcePage>& pages, bool prependBlank) {
+PageList withLeadingBlank(const std::vector<LayoutPage>& pages, bool prependBlank) {
   PageList list;
   if (prependBlank) {
     list.push_back(nullptr);
   }
-  for (const EmbeddedSourcePage& page : pages) {
+  for (const LayoutPage& page : pages) {
     list.push_back(&page);
   }
   return list;
@@ -142,13 +141,13 @@ Size bookletSheet(const BookletOptions& options) {
   return sheetSize(options.paper, options.landscape);
 }
 
-void drawSheetFace(OutputDocument& output, Size sheet, bool rotate180,
-                   const BookletOptions& options, const std::function<void(OutputPage&)>& pages) {
-  OutputPage* face = output.nextSheet(sheet);
+void drawSheetFace(FaceTarget& target, Size sheet, bool rotate180, const BookletOptions& options,
+                   const std::function<void(FaceCanvas&)>& pages) {
+  FaceCanvas* face = target.nextSheet(sheet);
   if (face == nullptr) {
     return;
   }
-  OutputPage& page = *face;
+  FaceCanvas& page = *face;
   bool opened = beginSheetTransform(page, sheet, rotate180, options.mirror);
   pages(page);
   if (options.cropMarks) {
@@ -172,10 +171,10 @@ SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& optio
 }
 
 SharedBytes imposeBooklet(LayoutRun& run, const BookletOptions& options) {
-  return run.draw([&](SourceDocument& document, OutputDocument& output) {
+  return run.draw([&](LayoutSource& source, FaceTarget& target) {
     Size sheet = bookletSheet(options);
-    setPrintPreferences(output.pdf(), bookletDuplex(options));
-    std::vector<EmbeddedSourcePage> pages = embedSourcePages(output, document, options.sourceBox);
+    target.setDuplex(bookletDuplex(options));
+    std::vector<LayoutPage> pages = source.pages(options.sourceBox);
     PageList list = withLeadingBlank(pages, options.prependBlank);
     std::vector<BookletSide> plan =
         planBooklet(static_cast<int>(list.size()),
@@ -185,7 +184,7 @@ SharedBytes imposeBooklet(LayoutRun& run, const BookletOptions& options) {
     requireWritableOption("creepPt", options.creepPt);
     requireWritableOption("gutterPt", options.gutterPt);
     for (const BookletSide& face : plan) {
-      drawSheetFace(output, sheet, face.rotate180, options, [&](OutputPage& page) {
+      drawSheetFace(target, sheet, face.rotate180, options, [&](FaceCanvas& page) {
         BookletCells cells = bookletCells(sheet, face.creepInset, options.gutterPt);
         drawPlaced(page, entryAt(list, face.leftPage), cells.left, "fit", options.autoRotate);
         drawPlaced(page, entryAt(list, face.rightPage), cells.right, "fit", options.autoRotate);

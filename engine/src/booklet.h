@@ -5,21 +5,20 @@
 #include <functional>
 #include <vector>
 
-#include "embedding.h"
-#include "output_document.h"
+#include "face_canvas.h"
 #include "plicora/engine.h"
 
 namespace plicora {
 
 // Entries of the page list a plan addresses by index; a null entry is an empty page that
 // draws nothing.
-using PageList = std::vector<const EmbeddedSourcePage*>;
+using PageList = std::vector<const LayoutPage*>;
 
-// The embedded pages in order, with one empty entry in front when prependBlank is set.
-PageList withLeadingBlank(const std::vector<EmbeddedSourcePage>& pages, bool prependBlank);
+// The pages in order, with one empty entry in front when prependBlank is set.
+PageList withLeadingBlank(const std::vector<LayoutPage>& pages, bool prependBlank);
 
 // The entry at a planned index; null for an empty half or cell.
-inline const EmbeddedSourcePage* entryAt(const PageList& list, const std::optional<int>& index) {
+inline const LayoutPage* entryAt(const PageList& list, const std::optional<int>& index) {
   return index ? list[static_cast<std::size_t>(*index)] : nullptr;
 }
 
@@ -44,10 +43,10 @@ std::vector<Face> inOutputOrder(const std::vector<Face>& fronts, const std::vect
 // The sheet of the options' paper, wide unless landscape is set.
 Size bookletSheet(const BookletOptions& options);
 
-// Adds one face of a sheet, unless the output holds another sheet alone: its pages drawn through
-// the face's transform (a half turn and/or the mirror of the options), then the crop marks when
+// Adds one face of a sheet, unless only other faces are wanted: its pages drawn through the
+// face's transform (a half turn and/or the mirror of the options), then the crop marks when
 // asked for.
-void drawSheetFace(OutputDocument& output, Size sheet, bool rotate180,
-                   const BookletOptions& options, const std::function<void(OutputPage&)>& pages);
+void drawSheetFace(FaceTarget& target, Size sheet, bool rotate180, const BookletOptions& options,
+                   const std::function<void(FaceCanvas&)>& pages);
 
 }  // namespace plicora

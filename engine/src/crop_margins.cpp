@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "embedding.h"
 #include "geometry.h"
 #include "layouts.h"
 #include "numbering_text.h"
@@ -24,12 +23,12 @@ SharedBytes cropMargins(LayoutRun& run, double marginPt) {
                       shortestNumberText(marginPt) + ").");
   }
   requireWritableOption("marginPt", marginPt);
-  return run.draw([&](SourceDocument& document, OutputDocument& output) {
+  return run.draw([&](LayoutSource& source, FaceTarget& target) {
     // Cropping always works on the MediaBox, as a viewer shows the page.
-    for (const EmbeddedSourcePage& entry : embedSourcePages(output, document, "media")) {
+    for (const LayoutPage& entry : source.pages("media")) {
       const Size shown = displayedSize(entry.info);
       // Never smaller than 1 point either way.
-      OutputPage* page = output.nextSheet(
+      FaceCanvas* page = target.nextSheet(
           {std::max(1.0, shown.width - 2 * marginPt), std::max(1.0, shown.height - 2 * marginPt)});
       if (page == nullptr) {
         continue;

@@ -78,39 +78,11 @@ QPDFObjectHandle formStream(OutputDocument& output, const SourcePage& page, Flat
   return output.newFlateStream(decodedContent(streams));
 }
 
-// The object copied into another document: the indirect objects it leads to are copied by qpdf,
-// once per document however many pages share them; direct containers are rebuilt around them.
-QPDFObjectHandle copiedInto(QPDF& document, QPDFObjectHandle object) {
-  if (object.isIndirect()) {
-    return document.copyForeignObject(object);
-  }
-  if (object.isDictionary()) {
-    QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
-    for (const auto& [key, value] : object.getDictAsMap()) {
-      copy.replaceKey(key, copiedInto(document, value));
-    }
-    return copy;
-  }
-  if (object.isArray()) {
-    std::vector<QPDFObjectHandle> items;
-    for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
-      items.push_back(copiedInto(document, item));
-    }
-    return QPDFObjectHandle::newArray(items);
-  }
-  return object;
-}
-
-// The page's (inherited) resources, which an output built inside the source shares with it
-// (resources used by several pages are written once) and an output of its own copies. An empty
-// dictionary when the page has none.
-QPDFObjectHandle formResources(OutputDocument& output, const SourcePage& page) {
+// The page's (inherited) resources, which the output shares with it: resources used by several
+// pages are written once. An empty dictionary when the page has none.
+QPDFObjectHandle formResources(const SourcePage& page) {
   QPDFObjectHandle resources = page.resources;
-  if (!resources.isDictionary()) {
-    return QPDFObjectHandle::newDictionary();
-  }
-  return page.dict.getOwningQPDF() == &output.pdf() ? resources
-                                                    : copiedInto(output.pdf(), resources);
+  return resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary();
 }
 
 QPDFObjectHandle arrayOf(std::initializer_list<double> numbers) {
@@ -140,51 +112,24 @@ QPDFObjectHandle embedPage(OutputDocument& output, const SourcePage& page, const
   dict.replaceKey("/FormType", QPDFObjectHandle::newInteger(1));
   dict.replaceKey("/BBox", arrayOf({box.x, box.y, box.x + box.width, box.y + box.height}));
   dict.replaceKey("/Matrix", arrayOf({a, b, c, d, e, f}));
-  dict.replaceKey("/Resources", formResources(output, page));
+  dict.replaceKey("/Resources", formResources(page));
   return form;
 }
 
 }  // namespace
 
-// Embeds the pages of one source into one output, sharing the joiner of compressed blocks.
-class PageEmbedder {
- public:
-  PageEmbedder(OutputDocument& output, SourceDocument& source) : output_(output), source_(source) {}
-
-  std::optional<QPDFObjectHandle> embed(std::size_t index, const PageInfo& info) {
+const std::optional<QPDFObjectHandle>& PageForms::form(const LayoutPage& page) {
+  auto [entry, added] = made_.try_emplace(page.index);
+  if (added) {
     // A page that cannot be embedded, for whatever reason, keeps its place blank: the other
     // pages are still imposed.
     try {
-      if (&output_.pdf() != &source_.pdf()) {
-        source_.readyPageAlone(index);
-      }
-      return embedPage(output_, source_.pages()[index], info, join_);
+      entry->second = embedPage(output_, source_.pages()[page.index], page.info, join_);
     } catch (const std::exception&) {
-      return std::nullopt;
+      entry->second = std::nullopt;
     }
   }
-
- private:
-  OutputDocument& output_;
-  SourceDocument& source_;
-  FlateJoin join_;
-};
-
-const std::optional<QPDFObjectHandle>& EmbeddedSourcePage::form() const {
-  if (!made) {
-    made = embedder->embed(index, info);
-  }
-  return *made;
-}
-
-std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
-                                                 const std::string& sourceBox) {
-  auto embedder = std::make_shared<PageEmbedder>(output, source);
-  std::vector<EmbeddedSourcePage> entries;
-  for (const SourcePage& page : source.pages()) {
-    entries.push_back({readPageInfo(page, sourceBox), embedder, entries.size(), std::nullopt});
-  }
-  return entries;
+  return entry->second;
 }
 
 }  // namespace plicora

@@ -1,40 +1,36 @@
-// EMBEDDING source pages into the output document as form XObjects, once per page per call.
+// EMBEDDING source pages into the output document as form XObjects, once per page per output.
 #pragma once
 
 #include <qpdf/QPDFObjectHandle.hh>
 
-#include <memory>
+#include <map>
 #include <optional>
-#include <string>
-#include <vector>
 
+#include "face_canvas.h"
+#include "flate.h"
 #include "output_document.h"
 #include "plicora/engine.h"
 #include "source_document.h"
 
 namespace plicora {
 
-class PageEmbedder;
+// The form XObjects of one source's pages in one output built inside it, each made when the page
+// is first drawn, so that a run that draws some sheets only reads the pages they show.
+class PageForms {
+ public:
+  PageForms(OutputDocument& output, SourceDocument& source) : output_(output), source_(source) {}
 
-struct EmbeddedSourcePage {
-  // The form XObject made from the page when it is first drawn, so that a run that draws some
-  // sheets only reads the pages they show; none when the page cannot be embedded, so that its
-  // place on every sheet stays blank. A page whose resources cannot be read, that has no content
-  // stream, whose content cannot be decoded, or whose chosen box has no width or no height has
-  // no form.
-  const std::optional<QPDFObjectHandle>& form() const;
+  // The page's form, clipped to its chosen box and stood upright at the origin; none when the
+  // page cannot be embedded, so that its place on every sheet stays blank. A page whose
+  // resources cannot be read, that has no content stream, whose content cannot be decoded, or
+  // whose chosen box has no width or no height has no form.
+  const std::optional<QPDFObjectHandle>& form(const LayoutPage& page);
 
-  PageInfo info;
-  std::shared_ptr<PageEmbedder> embedder;
-  std::size_t index = 0;
-  mutable std::optional<std::optional<QPDFObjectHandle>> made;
+ private:
+  OutputDocument& output_;
+  SourceDocument& source_;
+  FlateJoin join_;
+  std::map<std::size_t, std::optional<QPDFObjectHandle>> made_;
 };
-
-// One entry per source page, in page order, into an output built inside the source, or into one
-// of its own for a sheet face alone (OutputDocument(source, sheet)). Every page's info is read at
-// once (a bad source box name or an unreadable box fails the whole call); each page is embedded
-// once, when first drawn.
-std::vector<EmbeddedSourcePage> embedSourcePages(OutputDocument& output, SourceDocument& source,
-                                                 const std::string& sourceBox = "media");
 
 }  // namespace plicora

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "embedding.h"
-#include "output_page.h"
+#include "face_canvas.h"
 #include "plicora/engine.h"
 
 namespace plicora {
@@ -22,30 +21,29 @@ inline constexpr Rgb kMarkBlack{0, 0, 0};
 
 // Whether autoRotate turns the page in the cell: its displayed orientation differs from the
 // cell's (portrait in landscape or the reverse; square pages and cells never turn).
-bool turnsToFit(const EmbeddedSourcePage& entry, const Rect& cell);
+bool turnsToFit(const LayoutPage& entry, const Rect& cell);
 
-// Places the page in the cell (an invalid scale mode fails even for a page without a form) and
-// paints its form there. Nothing is placed for no entry (an empty slot). With autoRotate, a page
+// Places the page in the cell (an invalid scale mode fails even for a page that cannot be drawn)
+// and draws it there. Nothing is placed for no entry (an empty slot). With autoRotate, a page
 // that turnsToFit is turned 90° counter-clockwise and then fitted; the placement returned is
 // then the one in the cell turned by a quarter.
-std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* entry,
-                                    const Rect& cell, const ScaleMode& scale = "fit",
-                                    bool autoRotate = false);
+std::optional<Placement> drawPlaced(FaceCanvas& page, const LayoutPage* entry, const Rect& cell,
+                                    const ScaleMode& scale = "fit", bool autoRotate = false);
 
 // Opens a graphics state that turns the whole face by 180° and/or mirrors it across its vertical
 // centre line. Returns whether a state was opened; pass that to endSheetTransform after the
 // face's last drawing.
-bool beginSheetTransform(OutputPage& page, Size sheet, bool rotate180, bool mirror);
-void endSheetTransform(OutputPage& page, bool opened);
+bool beginSheetTransform(GraphicsState& page, Size sheet, bool rotate180, bool mirror);
+void endSheetTransform(GraphicsState& page, bool opened);
 
 // The entry fitted in the cell and turned by 180° about the cell's centre. Draws nothing at all
 // for no entry.
-std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePage* entry,
-                                        const Rect& cell, bool autoRotate = false);
+std::optional<Placement> drawRotated180(FaceCanvas& page, const LayoutPage* entry, const Rect& cell,
+                                        bool autoRotate = false);
 
 // Eight 18-point lines, two at each corner of the sheet, 4 points in from its edges.
-void drawCropMarks(OutputPage& page, Size sheet);
+void drawCropMarks(FaceCanvas& page, Size sheet);
 // A grey border of that width whose outer edge lies on the cell's edge.
-void drawCellBorder(OutputPage& page, const Rect& cell, double borderWidth);
+void drawCellBorder(FaceCanvas& page, const Rect& cell, double borderWidth);
 
 }  // namespace plicora

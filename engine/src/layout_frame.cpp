@@ -2,8 +2,9 @@
 
 #include <utility>
 
+#include "document_pages.h"
 #include "file_source.h"
-#include "print_preferences.h"
+#include "pdf_face_target.h"
 
 namespace plicora {
 namespace {
@@ -39,9 +40,11 @@ LayoutRun::LayoutRun(SharedBytes source) : unchanged_(std::move(source)) {}
 LayoutRun::LayoutRun(int sourceFile, const OutputSink& output)
     : unchanged_(shareBytes({})), sourceFile_(sourceFile), sink_(&output) {}
 
-LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet,
-                     const StopRequest* stop)
-    : unchanged_(std::move(bytes)), kept_(&kept), onlySheet_(onlySheet), stop_(stop) {}
+LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, const StopRequest* stop)
+    : unchanged_(std::move(bytes)), kept_(&kept), stop_(stop) {}
+
+LayoutRun::LayoutRun(LayoutSource& source, SharedBytes bytes, FaceRecorder& recorder)
+    : unchanged_(std::move(bytes)), described_(&source), recorder_(&recorder) {}
 
 SourceDocument& LayoutRun::source() {
   if (kept_ != nullptr) {
@@ -58,33 +61,44 @@ SourceDocument& LayoutRun::source() {
 }
 
 void LayoutRun::requireReadableSource() {
-  source();
+  if (described_ == nullptr) {
+    source();
+  }
 }
 
 SharedBytes LayoutRun::draw(const DrawLayout& layout) {
+  if (described_ == nullptr) {
+    return drawPdf(layout);
+  }
+  if (described_->pageCount() == 0) {
+    return unchanged_;
+  }
+  layout(*described_, *recorder_);
+  return nullptr;
+}
+
+SharedBytes LayoutRun::drawPdf(const DrawLayout& layout) {
   SourceDocument& document = source();
   if (document.pages().empty()) {
     return unchanged_;
   }
-  // The document is emptied of what its pages do not show before the run's first object. A face
-  // alone is drawn into a document of its own and adds nothing to the source.
+  // The document is emptied of what its pages do not show before the run's first object.
+  document.keepOnlyWhatPagesShow();
   std::optional<RunObjects> runObjects;
-  if (!onlySheet_) {
-    document.keepOnlyWhatPagesShow();
-    if (kept_ != nullptr) {
-      runObjects.emplace(document.pdf());
-    }
+  if (kept_ != nullptr) {
+    runObjects.emplace(document.pdf());
   }
-  OutputDocument output(document, onlySheet_, stop_);
-  setPrintPreferences(output.pdf(), Duplex::kSimplex);
-  layout(document, output);
-  sheetsMade_ = output.sheetsMade();
+  OutputDocument output(document, stop_);
+  PdfFaceTarget target(output, document);
+  target.setDuplex(Duplex::kSimplex);
+  DocumentPages pages(document);
+  layout(pages, target);
   if (sink_ != nullptr) {
     output.write(*sink_);
     // The output is with the sink: no bytes.
     return nullptr;
   }
-  return output.save(onlySheet_ ? 0 : unchanged_->size());
+  return output.save(unchanged_->size());
 }
 
 }  // namespace plicora

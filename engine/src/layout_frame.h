@@ -1,17 +1,21 @@
-// The frame every layout runs in: where its source comes from, where its output goes and which
-// of its sheets it makes, given to the layout as one explicit run.
+// The frame every layout runs in: where its source comes from and what it draws into, given to
+// the layout as one explicit run. A layout draws through FaceTarget and reads LayoutSource; a run
+// either writes a PDF (from bytes, from a file, or from a document read earlier) or records face
+// descriptions.
 #pragma once
 
 #include <functional>
 #include <optional>
 
+#include "face_canvas.h"
+#include "face_recorder.h"
 #include "output_document.h"
 #include "plicora/engine.h"
 #include "source_document.h"
 
 namespace plicora {
 
-using DrawLayout = std::function<void(SourceDocument& source, OutputDocument& output)>;
+using DrawLayout = std::function<void(LayoutSource& source, FaceTarget& target)>;
 
 class LayoutRun {
  public:
@@ -20,12 +24,13 @@ class LayoutRun {
   // From an open file (a regular file, read where needed and never whole) to the sink; the
   // descriptor and the sink must outlive the run.
   LayoutRun(int sourceFile, const OutputSink& output);
-  // From a document loaded earlier (from `bytes`) into new bytes: every sheet, or sheet
-  // `onlySheet` (1-based) alone. The document may be imposed again afterwards; what a run of
-  // every sheet adds to it is emptied when the run ends, and a sheet alone adds nothing. Once
-  // `stop` is set the run ends early with ImpositionStopped.
-  LayoutRun(SourceDocument& kept, SharedBytes bytes, std::optional<int> onlySheet,
-            const StopRequest* stop = nullptr);
+  // From a document loaded earlier (from `bytes`) into new bytes. The document may be imposed
+  // again afterwards: what the run adds to it is emptied when the run ends. Once `stop` is set
+  // the run ends early with ImpositionStopped.
+  LayoutRun(SourceDocument& kept, SharedBytes bytes, const StopRequest* stop = nullptr);
+  // Recording the faces of the pages of `source` (which stands for `bytes`) into `recorder`;
+  // nothing is written.
+  LayoutRun(LayoutSource& source, SharedBytes bytes, FaceRecorder& recorder);
 
   // What a layout with nothing to do returns: the source bytes themselves (for a file, a buffer
   // of the run's own that stands for it). Callers compare the result with it.
@@ -33,24 +38,24 @@ class LayoutRun {
   // Loads the source, for a layout with nothing to do that must still refuse a damaged one.
   void requireReadableSource();
   // Loads the source; a source without pages gives `unchanged()`. Otherwise the layout draws
-  // into a new output document, whose saved bytes are returned; when the run has a sink, the
-  // output is written to it and null is returned. The output asks print dialogs for one-sided
-  // printing at actual size; a layout that prints two-sided says so while it draws.
+  // its faces: into a new output document, whose saved bytes are returned (null when the run has
+  // a sink, which then received them), or into the recorder (null). The output asks print
+  // dialogs for one-sided printing at actual size; a layout that prints two-sided says so while
+  // it draws.
   SharedBytes draw(const DrawLayout& layout);
-  // The sheet faces the layout made in the last `draw`, held or not.
-  int sheetsMade() const { return sheetsMade_; }
 
  private:
   SourceDocument& source();
+  SharedBytes drawPdf(const DrawLayout& layout);
 
   SharedBytes unchanged_;
   int sourceFile_ = -1;
   const OutputSink* sink_ = nullptr;
   SourceDocument* kept_ = nullptr;
-  std::optional<int> onlySheet_;
   const StopRequest* stop_ = nullptr;
+  LayoutSource* described_ = nullptr;
+  FaceRecorder* recorder_ = nullptr;
   std::optional<SourceDocument> loaded_;
-  int sheetsMade_ = 0;
 };
 
 }  // namespace plicora

@@ -3,7 +3,6 @@
 #include "booklet.h"
 #include "geometry.h"
 #include "layouts.h"
-#include "print_preferences.h"
 
 namespace plicora {
 
@@ -49,18 +48,18 @@ SharedBytes imposeMiniBooklet(const SharedBytes& source, const BookletOptions& o
 }
 
 SharedBytes imposeMiniBooklet(LayoutRun& run, const BookletOptions& options) {
-  return run.draw([&](SourceDocument& document, OutputDocument& output) {
+  return run.draw([&](LayoutSource& source, FaceTarget& target) {
     Size sheet = bookletSheet(options);
-    setPrintPreferences(output.pdf(), bookletDuplex(options));
+    target.setDuplex(bookletDuplex(options));
     requireWritableOption("gutterPt", options.gutterPt);
-    std::vector<EmbeddedSourcePage> pages = embedSourcePages(output, document, options.sourceBox);
+    std::vector<LayoutPage> pages = source.pages(options.sourceBox);
     PageList list = withLeadingBlank(pages, options.prependBlank);
     std::vector<MiniBookletSide> plan = planMiniBooklet(
         static_cast<int>(list.size()),
         {resolveBinding(options.binding, options.rtl), options.flipBacks, options.manualDuplex});
     MiniBookletCells cells = miniBookletCells(sheet, options.gutterPt);
     for (const MiniBookletSide& face : plan) {
-      drawSheetFace(output, sheet, face.rotate180, options, [&](OutputPage& page) {
+      drawSheetFace(target, sheet, face.rotate180, options, [&](FaceCanvas& page) {
         const bool turn = options.autoRotate;
         drawPlaced(page, entryAt(list, face.topLeft), cells.topLeft, "fit", turn);
         drawPlaced(page, entryAt(list, face.topRight), cells.topRight, "fit", turn);

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "embedding.h"
 #include "geometry.h"
 #include "layouts.h"
 #include "nup.h"
@@ -62,21 +61,20 @@ SharedBytes imposeNUp(LayoutRun& run, const NUpOptions& options) {
     run.requireReadableSource();
     return run.unchanged();
   }
-  return run.draw([&](SourceDocument& document, OutputDocument& output) {
+  return run.draw([&](LayoutSource& source, FaceTarget& target) {
     const Size sheet = paperSize(options.paper, options.landscape);
     requireWritableOption("cellBorderPt", options.cellBorderPt);
     if (const auto* percent = std::get_if<double>(&options.scale)) {
       requireWritableOption("scale", *percent);
     }
-    const std::vector<EmbeddedSourcePage> entries =
-        embedSourcePages(output, document, options.sourceBox);
+    const std::vector<LayoutPage> entries = source.pages(options.sourceBox);
     const long long pageCount = static_cast<long long>(entries.size());
     for (long long first = 0; first < pageCount; first += cellsPerSheet) {
-      OutputPage* face = output.nextSheet(sheet);
+      FaceCanvas* face = target.nextSheet(sheet);
       if (face == nullptr) {
         continue;
       }
-      OutputPage& page = *face;
+      FaceCanvas& page = *face;
       const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
       for (int k = 0; k < cellsPerSheet && first + k < pageCount; ++k) {
         const Rect cell = nUpCell(sheet, grid.cols, grid.rows, k, options.direction);

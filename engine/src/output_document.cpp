@@ -120,10 +120,8 @@ std::shared_ptr<QPDF> withOnlyWhatPagesShow(SourceDocument& source) {
 
 OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
 
-OutputDocument::OutputDocument(SourceDocument& source, std::optional<int> onlySheet,
-                               const StopRequest* stop)
-    : OutputDocument(onlySheet ? emptyDocument() : withOnlyWhatPagesShow(source)) {
-  onlySheet_ = onlySheet;
+OutputDocument::OutputDocument(SourceDocument& source, const StopRequest* stop)
+    : OutputDocument(withOnlyWhatPagesShow(source)) {
   stop_ = stop;
 }
 
@@ -171,10 +169,6 @@ OutputPage& OutputDocument::addPage(Size size) {
 
 OutputPage* OutputDocument::nextSheet(Size size) {
   stopIfRequested();
-  ++sheetsMade_;
-  if (onlySheet_ && *onlySheet_ != sheetsMade_) {
-    return nullptr;
-  }
   return &addPage(size);
 }
 

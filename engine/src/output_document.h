@@ -5,9 +5,6 @@
 // It is built inside the source's own qpdf document, so that the source's resources are not
 // copied: its catalog, page tree and Info are new, and the trailer names only them. Saving writes
 // what they lead to (the new pages, their forms and the source resources those use) and nothing
-// else of the source. A sheet face alone is built in a document of its own, which copies the
-// resources its pages use: the source then need not be emptied first, which makes qpdf read
-// every object of a large file.
 #pragma once
 
 #include <qpdf/QPDF.hh>
@@ -31,21 +28,18 @@ class OutputDocument {
   // moment of creation, in UTC, as CreationDate and ModDate; in a qpdf document of its own, or
   // in the source's, which must then outlive it.
   OutputDocument();
-  // Holding every sheet the layout makes, inside the source; or sheet `onlySheet` (1-based)
-  // alone, in a document of its own. Once `stop` is set, the next sheet and the next part written
-  // throw ImpositionStopped.
-  explicit OutputDocument(SourceDocument& source, std::optional<int> onlySheet = std::nullopt,
-                          const StopRequest* stop = nullptr);
+  // Holding every sheet the layout makes, inside the source, which is first emptied of what its
+  // pages do not show. Once `stop` is set, the next sheet and the next part written throw
+  // ImpositionStopped.
+  explicit OutputDocument(SourceDocument& source, const StopRequest* stop = nullptr);
 
   QPDF& pdf() { return *pdf_; }
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
   // life of the document.
   OutputPage& addPage(Size size);
-  // The layout's next sheet face, a page of that size appended as by addPage; null when this
-  // document holds another sheet alone, and the layout then draws nothing for it.
+  // The layout's next sheet face, a page of that size appended as by addPage, unless a stop was
+  // asked for.
   OutputPage* nextSheet(Size size);
-  // The sheet faces the layout has made so far, held or not.
-  int sheetsMade() const { return sheetsMade_; }
   // A new stream holding the data, Flate-compressed.
   QPDFObjectHandle newFlateStream(std::string_view data);
   // A new stream holding data that are already Flate-compressed.
@@ -64,9 +58,7 @@ class OutputDocument {
   QPDFObjectHandle pageTree_;
   FlateCompressor flate_;
   std::deque<OutputPage> pages_;
-  std::optional<int> onlySheet_;
   const StopRequest* stop_ = nullptr;
-  int sheetsMade_ = 0;
 };
 
 }  // namespace plicora

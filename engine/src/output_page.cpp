@@ -24,10 +24,14 @@ Rgb makeRgb(double red, double green, double blue) {
   return {red, green, blue};
 }
 
-std::string formatNumber(double value) {
+void requireFiniteNumber(double value) {
   if (!std::isfinite(value)) {
     throw EngineError("Cannot write a number that is not finite into a PDF");
   }
+}
+
+std::string formatNumber(double value) {
+  requireFiniteNumber(value);
   if (value == 0) {
     return "0";  // also for −0
   }

@@ -12,26 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "face_canvas.h"
 #include "flate.h"
 #include "plicora/engine.h"
 
 namespace plicora {
 
-struct Point {
-  double x = 0;
-  double y = 0;
-};
-
-// A DeviceRGB colour; every component lies in 0…1.
-struct Rgb {
-  double red = 0;
-  double green = 0;
-  double blue = 0;
-};
-
 // Fails when a component lies outside 0…1.
 Rgb makeRgb(double red, double green, double blue);
 
+// Fails, as writing it would, for a number that is not finite: a PDF cannot hold it.
+void requireFiniteNumber(double value);
 // A number as content and dictionaries carry it: the shortest plain decimal that reads back as
 // the same double ("0.5", "-108", "0.6470588235294118"); never an exponent. A number that is
 // not finite cannot be written in a PDF and fails.
@@ -43,7 +34,7 @@ QPDFObjectHandle pdfNumber(double value);
 // copies data that are already Flate-compressed as they are, so they are compressed only once.
 void setFlateData(QPDFObjectHandle stream, const std::string& compressed);
 
-class OutputPage {
+class OutputPage : public GraphicsState {
  public:
   // A new page dictionary of that size: /MediaBox [0 0 width height], empty resources and one
   // (still empty) content stream. The caller adds it to the page tree.
@@ -53,9 +44,9 @@ class OutputPage {
   QPDFObjectHandle object() const { return page_; }
 
   // The three graphics-state operators layouts build: q, Q and cm.
-  void saveState();
-  void restoreState();
-  void concat(const Matrix& matrix);
+  void saveState() override;
+  void restoreState() override;
+  void concat(const Matrix& matrix) override;
 
   // q, cm [xScale 0 0 yScale x y], the form painted with Do, Q: the form's point (u, v) lands
   // at (x + xScale·u, y + yScale·v).

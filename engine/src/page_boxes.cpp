@@ -72,20 +72,33 @@ double getRotation(const SourcePage& page) {
   return rotate.getNumericValue();
 }
 
-Rect readBox(const SourcePage& page, const std::string& sourceBox) {
-  using Getter = Rect (*)(const SourcePage&);
-  static constexpr std::pair<std::string_view, Getter> kBoxes[] = {{"media", getMediaBox},
-                                                                   {"crop", getCropBox},
-                                                                   {"trim", getTrimBox},
-                                                                   {"bleed", getBleedBox},
-                                                                   {"art", getArtBox}};
+namespace {
+
+using BoxGetter = Rect (*)(const SourcePage&);
+
+BoxGetter boxGetter(const std::string& sourceBox) {
+  static constexpr std::pair<std::string_view, BoxGetter> kBoxes[] = {{"media", getMediaBox},
+                                                                      {"crop", getCropBox},
+                                                                      {"trim", getTrimBox},
+                                                                      {"bleed", getBleedBox},
+                                                                      {"art", getArtBox}};
   for (const auto& [name, getter] : kBoxes) {
     if (name == sourceBox) {
-      return getter(page);
+      return getter;
     }
   }
   throw EngineError("Unknown source box \"" + sourceBox +
                     "\". Valid: media, crop, trim, bleed, art.");
+}
+
+}  // namespace
+
+void checkSourceBoxName(const std::string& sourceBox) {
+  boxGetter(sourceBox);
+}
+
+Rect readBox(const SourcePage& page, const std::string& sourceBox) {
+  return boxGetter(sourceBox)(page);
 }
 
 PageInfo readPageInfo(const SourcePage& page, const std::string& sourceBox) {

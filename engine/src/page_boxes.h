@@ -22,6 +22,8 @@ Rect getArtBox(const SourcePage& page);
 // /Rotate, inherited, exactly as stored; 0 when absent. One that is not a finite number fails.
 double getRotation(const SourcePage& page);
 
+// Fails for a name that is not one of "media", "crop", "trim", "bleed", "art".
+void checkSourceBoxName(const std::string& sourceBox);
 // The box named by a source box name ("media", "crop", "trim", "bleed", "art").
 Rect readBox(const SourcePage& page, const std::string& sourceBox);
 PageInfo readPageInfo(const SourcePage& page, const std::string& sourceBox);

@@ -6,7 +6,7 @@ namespace plicora {
 namespace {
 
 // Turns what is drawn next by a half or a quarter turn about the cell's centre.
-void turnAboutCentre(OutputPage& page, const Rect& cell, const Matrix& turn) {
+void turnAboutCentre(GraphicsState& page, const Rect& cell, const Matrix& turn) {
   double cx = cell.x + cell.width / 2;
   double cy = cell.y + cell.height / 2;
   page.concat({1, 0, 0, 1, cx, cy});
@@ -22,12 +22,12 @@ bool differsInOrientation(Size shown, const Rect& cell) {
 
 }  // namespace
 
-bool turnsToFit(const EmbeddedSourcePage& entry, const Rect& cell) {
+bool turnsToFit(const LayoutPage& entry, const Rect& cell) {
   return differsInOrientation(displayedSize(entry.info), cell);
 }
 
-std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* entry,
-                                    const Rect& cell, const ScaleMode& scale, bool autoRotate) {
+std::optional<Placement> drawPlaced(FaceCanvas& page, const LayoutPage* entry, const Rect& cell,
+                                    const ScaleMode& scale, bool autoRotate) {
   if (entry == nullptr) {
     return std::nullopt;
   }
@@ -42,15 +42,13 @@ std::optional<Placement> drawPlaced(OutputPage& page, const EmbeddedSourcePage* 
     return placed;
   }
   Placement placed = placePage(entry->info, cell, scale);
-  if (const std::optional<QPDFObjectHandle>& form = entry->form()) {
-    page.drawForm(*form, placed.dx, placed.dy, placed.scale, placed.scale);
-  }
+  page.drawPage(*entry, placed.dx, placed.dy, placed.scale);
   return placed;
 }
 
 // A point (x, y) of the face lands at (W − x, H − y) with rotate180 alone, at (W − x, y) with
 // mirror alone, and at (x, H − y) with both.
-bool beginSheetTransform(OutputPage& page, Size sheet, bool rotate180, bool mirror) {
+bool beginSheetTransform(GraphicsState& page, Size sheet, bool rotate180, bool mirror) {
   if (!rotate180 && !mirror) {
     return false;
   }
@@ -66,14 +64,14 @@ bool beginSheetTransform(OutputPage& page, Size sheet, bool rotate180, bool mirr
   return true;
 }
 
-void endSheetTransform(OutputPage& page, bool opened) {
+void endSheetTransform(GraphicsState& page, bool opened) {
   if (opened) {
     page.restoreState();
   }
 }
 
-std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePage* entry,
-                                        const Rect& cell, bool autoRotate) {
+std::optional<Placement> drawRotated180(FaceCanvas& page, const LayoutPage* entry, const Rect& cell,
+                                        bool autoRotate) {
   if (entry == nullptr) {
     return std::nullopt;
   }
@@ -84,7 +82,7 @@ std::optional<Placement> drawRotated180(OutputPage& page, const EmbeddedSourcePa
   return placed;
 }
 
-void drawCropMarks(OutputPage& page, Size sheet) {
+void drawCropMarks(FaceCanvas& page, Size sheet) {
   constexpr double kLength = 18;
   constexpr double kInset = 4;
   constexpr double kThickness = 0.5;
@@ -107,7 +105,7 @@ void drawCropMarks(OutputPage& page, Size sheet) {
 
 // The stroke is centred on the path, so a path b / 2 inside the cell puts the border's outer
 // edge on the cell's edge.
-void drawCellBorder(OutputPage& page, const Rect& cell, double borderWidth) {
+void drawCellBorder(FaceCanvas& page, const Rect& cell, double borderWidth) {
   double half = borderWidth / 2;
   page.drawRectangle(
       {cell.x + half, cell.y + half, cell.width - borderWidth, cell.height - borderWidth},

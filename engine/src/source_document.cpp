@@ -195,19 +195,6 @@ void SourceDocument::keepOnlyWhatPagesShow() {
   }
 }
 
-void SourceDocument::readyPageAlone(std::size_t index) {
-  if (emptied_) {
-    return;
-  }
-  readied_.resize(pages_.size());
-  if (readied_[index]) {
-    return;
-  }
-  readied_[index] = true;
-  ReachableObjects reachable;
-  reachFrom(pages_[index], reachable);
-}
-
 namespace {
 
 std::shared_ptr<QPDF> newQuietDocument() {

@@ -49,11 +49,6 @@ class SourceDocument {
   // objects cannot be read is marked unreadable. Done once: a document imposed again is
   // already emptied.
   void keepOnlyWhatPagesShow();
-  // Readies page `index` (0-based) to be drawn into an output of a document of its own, which
-  // copies what the page shows: cuts the references from there to pages and page tree nodes and
-  // marks the page unreadable, as keepOnlyWhatPagesShow does for every page, but empties nothing.
-  // Done once per page.
-  void readyPageAlone(std::size_t index);
   const std::vector<SourcePage>& pages() const { return pages_; }
   // The pages and whether their sizes differ, as countPagesAndSizes answers.
   PageCount pageCount() const;
@@ -66,7 +61,6 @@ class SourceDocument {
   std::vector<SourcePage> pages_;
   std::set<QPDFObjGen> pageTreeNodes_;
   bool emptied_ = false;
-  std::vector<bool> readied_;
 };
 
 }  // namespace plicora

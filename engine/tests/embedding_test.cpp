@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 
+#include "document_pages.h"
 #include "embedding.h"
 #include "fixture_pdf.h"
 #include "flate.h"
@@ -23,13 +24,18 @@ std::string streamText(QPDFObjectHandle stream) {
   return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
 }
 
-// Embeds every page of the fixture into a fresh output document.
+// Every page of the fixture, to be embedded into a fresh output document.
 struct Embedded {
   explicit Embedded(FixturePdf& fixture, const std::string& box = "media")
-      : source(fixture.bytes()), output(source), pages(embedSourcePages(output, source, box)) {}
+      : source(fixture.bytes()),
+        output(source),
+        forms(output, source),
+        pages(DocumentPages(source).pages(box)) {}
+  std::optional<QPDFObjectHandle> form(std::size_t index) { return forms.form(pages.at(index)); }
   SourceDocument source;
   OutputDocument output;
-  std::vector<EmbeddedSourcePage> pages;
+  PageForms forms;
+  std::vector<LayoutPage> pages;
 };
 
 TEST(Embedding, WritesTheFormWithBoxMatrixResourcesAndEnclosedContent) {
@@ -43,8 +49,8 @@ TEST(Embedding, WritesTheFormWithBoxMatrixResourcesAndEnclosedContent) {
   fixture.appendKid(fixture.pagesRoot(), parent);
   Embedded embedded(fixture);
 
-  ASSERT_TRUE(embedded.pages.at(0).form());
-  QPDFObjectHandle form = *embedded.pages[0].form();
+  ASSERT_TRUE(embedded.form(0));
+  QPDFObjectHandle form = *embedded.form(0);
   QPDFObjectHandle dict = form.getDict();
   EXPECT_EQ(dict.getKey("/Type").getName(), "/XObject");
   EXPECT_EQ(dict.getKey("/Subtype").getName(), "/Form");
@@ -155,8 +161,8 @@ TEST(Embedding, APageThatCannotBeEmbeddedKeepsItsEntryWithoutAForm) {
   Embedded embedded(fixture);
 
   std::vector<bool> hasForm;
-  for (const EmbeddedSourcePage& entry : embedded.pages) {
-    hasForm.push_back(entry.form().has_value());
+  for (std::size_t index = 0; index < embedded.pages.size(); ++index) {
+    hasForm.push_back(embedded.form(index).has_value());
   }
   EXPECT_EQ(hasForm, (std::vector<bool>{true, false, false, false, false, true}));
   EXPECT_EQ(embedded.pages[2].info.box, (Rect{0, 0, 0, 792}));
@@ -172,12 +178,12 @@ TEST(Embedding, ResourcesSharedByPagesAreCopiedOnce) {
     fixture.addPage(number).replaceKey("/Resources", resources);
   }
   Embedded embedded(fixture);
-  auto fontIn = [](const EmbeddedSourcePage& entry) {
-    QPDFObjectHandle form = *entry.form();
+  auto fontIn = [&](std::size_t index) {
+    QPDFObjectHandle form = *embedded.form(index);
     return form.getDict().getKey("/Resources").getKey("/Font").getKey("/F1");
   };
-  EXPECT_EQ(fontIn(embedded.pages[0]).getObjGen(), fontIn(embedded.pages[1]).getObjGen());
-  EXPECT_EQ(fontIn(embedded.pages[0]).getKey("/BaseFont").getName(), "/Helvetica");
+  EXPECT_EQ(fontIn(0).getObjGen(), fontIn(1).getObjGen());
+  EXPECT_EQ(fontIn(0).getKey("/BaseFont").getName(), "/Helvetica");
 }
 
 TEST(Embedding, AnInvalidBoxNameFailsTheWholeCall) {

@@ -1,5 +1,5 @@
-// A source read once and kept: imposed again and again, and one sheet face at a time drawn
-// exactly as the same face of the whole output.
+// A source read once and kept: imposed again and again, and described face by face exactly as
+// the whole output draws each face.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <qpdf/QPDF.hh>
@@ -7,10 +7,12 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fixture_pdf.h"
+#include "output_inspection.h"
 #include "plicora/engine.h"
 #include "rendering.h"
 
@@ -65,37 +67,97 @@ class OneSheet : public ::testing::TestWithParam<SheetCase> {};
 
 const nlohmann::json kNumbering = {{"format", "{n} of {total}"}, {"skipFirst", 1}};
 
-TEST_P(OneSheet, EveryFaceAloneIsDrawnAsInTheWholeOutput) {
-  const SheetCase& sheetCase = GetParam();
-  SharedBytes source = fixtureDocument(sheetCase.pages);
+// The steps the window runs for a case: numbering first where the case asks for it.
+nlohmann::json stepsOf(const SheetCase& sheetCase) {
+  nlohmann::json steps = nlohmann::json::array();
   if (sheetCase.numberedFirst) {
-    source = imposeWithParsedOptions("numbers", source, kNumbering);
+    steps.push_back({{"layout", "numbers"}, {"options", kNumbering}});
   }
-  const SharedBytes whole = imposeWithParsedOptions(sheetCase.layout, source, sheetCase.options);
-  const int sheets = pageCount(whole);
+  steps.push_back({{"layout", sheetCase.layout}, {"options", sheetCase.options}});
+  return steps;
+}
+
+// The bounding rectangle of a polygon.
+Rect boundsOf(const FacePolygon& polygon) {
+  Rect bounds{polygon[0][0], polygon[0][1], 0, 0};
+  double right = bounds.x;
+  double top = bounds.y;
+  for (const auto& [x, y] : polygon) {
+    bounds.x = std::min(bounds.x, x);
+    bounds.y = std::min(bounds.y, y);
+    right = std::max(right, x);
+    top = std::max(top, y);
+  }
+  return {bounds.x, bounds.y, right - bounds.x, top - bounds.y};
+}
+
+template <typename Item>
+std::vector<Item> itemsOf(const FaceDescription& face) {
+  std::vector<Item> items;
+  for (const FaceItem& item : face.items) {
+    if (const auto* found = std::get_if<Item>(&item)) {
+      items.push_back(*found);
+    }
+  }
+  return items;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// Each face described holds what the same face of the whole output draws, in the same places:
+// its size, each page where its form lands (turned and mirrored alike), as many lines and as
+// many numbers.
+TEST_P(OneSheet, EveryFaceIsDescribedAsTheWholeOutputDrawsIt) {
+  const SheetCase& sheetCase = GetParam();
+  const SharedBytes source = fixtureDocument(sheetCase.pages);
+  const SharedBytes input =
+      sheetCase.numberedFirst ? imposeWithParsedOptions("numbers", source, kNumbering) : source;
+  const SharedBytes whole = imposeWithParsedOptions(sheetCase.layout, input, sheetCase.options);
+  testing::OutputInspection output(whole);
   KeptSource kept(source);
-  for (int sheet = 1; sheet <= sheets; ++sheet) {
-    SCOPED_TRACE("sheet " + std::to_string(sheet));
-    SheetFace face = kept.imposeSheet(sheetCase.layout, sheetCase.options, sheet);
-    ASSERT_EQ(pageCount(face.pdf), 1);
-    EXPECT_EQ(face.sheets, sheets);
-    EXPECT_EQ(face.sheet, sheet);
-    EXPECT_FALSE(face.whole);
-    EXPECT_TRUE(testing::passesQpdfCheck(face.pdf));
-    EXPECT_EQ(drawingOf(face.pdf, 1), drawingOf(whole, sheet));
-    ASSERT_TRUE(testing::rendererInstalled());
-    EXPECT_TRUE(testing::renderPage(face.pdf, 1) == testing::renderPage(whole, sheet));
+  const FacePlan plan = kept.describe(stepsOf(sheetCase));
+  ASSERT_EQ(plan.sheets, output.pageCount());
+  ASSERT_EQ(plan.faces.size(), static_cast<std::size_t>(plan.sheets));
+  EXPECT_FALSE(plan.unchanged);
+  for (const FaceDescription& face : plan.faces) {
+    SCOPED_TRACE("sheet " + std::to_string(face.sheet));
+    const int index = face.sheet - 1;
+    const Rect box = output.mediaBox(index);
+    EXPECT_EQ(face.size, (Size{box.width, box.height}));
+    const std::vector<testing::DrawnPage> drawn = output.drawnPages(index);
+    const std::vector<FacePageItem> pages = itemsOf<FacePageItem>(face);
+    ASSERT_EQ(pages.size(), drawn.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      if (!sheetCase.numberedFirst) {
+        EXPECT_EQ(pages[i].page + 1, drawn[i].number);
+      }
+      const Rect area = boundsOf(pages[i].clip.at(0));
+      testing::expectArea({area.x + box.x, area.y + box.y, area.width, area.height}, drawn[i].area);
+      const Matrix& matrix = pages[i].matrix;
+      EXPECT_EQ(matrix[3] < 0, drawn[i].upsideDown);
+      EXPECT_EQ(matrix[0] * matrix[3] - matrix[1] * matrix[2] < 0, drawn[i].mirrored);
+    }
+    const std::string content = output.content(index);
+    EXPECT_EQ(itemsOf<FaceStrokeItem>(face).size(), occurrences(content, "S\n"));
+    const std::size_t numbers = itemsOf<FaceTextItem>(face).size();
+    EXPECT_EQ(numbers, sheetCase.numberedFirst
+                           ? pages.size() - (pages.size() > 0 && face.sheet == 1 ? 1 : 0)
+                           : occurrences(content, "Tj"))
+        << content;
   }
-  // Imposed whole again from what was kept, after all those sheets: the same drawing.
+  // Imposed whole from what was kept, after the descriptions: the same drawing.
   const SharedBytes again = kept.impose(sheetCase.layout, sheetCase.options);
-  ASSERT_EQ(pageCount(again), sheets);
-  for (int sheet = 1; sheet <= sheets; ++sheet) {
-    EXPECT_EQ(drawingOf(again, sheet), drawingOf(whole, sheet));
+  if (!sheetCase.numberedFirst) {
+    for (int sheet = 1; sheet <= plan.sheets; ++sheet) {
+      EXPECT_EQ(drawingOf(again, sheet), drawingOf(whole, sheet));
+    }
   }
-  // Past the last face: the last one.
-  SheetFace past = kept.imposeSheet(sheetCase.layout, sheetCase.options, sheets + 3);
-  EXPECT_EQ(past.sheet, sheets);
-  EXPECT_EQ(drawingOf(past.pdf, 1), drawingOf(whole, sheets));
 }
 
 const nlohmann::json kLetter = {{"paper", "letter"}};
@@ -138,62 +200,75 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"numbers", "numbers", kNumbering, 5}, SheetCase{"crop", "crop", 18, 4}),
     [](const ::testing::TestParamInfo<SheetCase>& info) { return info.param.name; });
 
-int objectsOfType(const SharedBytes& pdf, const char* type) {
-  QPDF document;
-  document.processMemoryFile("output", reinterpret_cast<const char*>(pdf->data()), pdf->size());
-  const std::vector<QPDFObjectHandle> objects = document.getAllObjects();
-  return static_cast<int>(std::count_if(objects.begin(), objects.end(), [&](auto object) {
-    return object.isDictionary() && object.getKey("/Type").isNameAndEquals(type);
-  }));
+// Only the faces asked for, in the order asked, each clamped to the faces there are.
+TEST(KeptSource, DescribesTheFacesAskedForInTheirOrder) {
+  KeptSource kept(fixtureDocument(10));
+  const nlohmann::json steps = {{{"layout", "booklet"}, {"options", kLetter}}};
+  const FacePlan every = kept.describe(steps);
+  ASSERT_EQ(every.sheets, 6);
+  const FacePlan some = kept.describe(steps, {4, 0, 9, 4});
+  EXPECT_EQ(some.sheets, 6);
+  std::vector<int> sheets;
+  for (const FaceDescription& face : some.faces) {
+    sheets.push_back(face.sheet);
+    EXPECT_EQ(face.items, every.faces.at(static_cast<std::size_t>(face.sheet - 1)).items);
+  }
+  EXPECT_EQ(sheets, (std::vector<int>{4, 1, 6, 4}));
 }
 
-// A face alone is drawn into a document of its own, which copies what its pages show: a reference
-// from a page's resources to another page (as a marked-content property may hold) is cut, as in
-// the whole output, instead of bringing every page along.
-TEST(KeptSource, AFaceAloneHoldsOnlyWhatItsPagesShow) {
-  testing::FixturePdf fixture;
-  std::vector<QPDFObjectHandle> pages;
-  for (int number = 1; number <= 4; ++number) {
-    pages.push_back(fixture.addPage(number));
-  }
-  QPDFObjectHandle resources = pages[0].getKey("/Resources");
-  if (!resources.isDictionary()) {
-    resources = QPDFObjectHandle::newDictionary();
-    pages[0].replaceKey("/Resources", resources);
-  }
-  QPDFObjectHandle property = QPDFObjectHandle::newDictionary({{"/P", pages[2]}});
-  resources.replaceKey("/Properties", QPDFObjectHandle::newDictionary({{"/MC0", property}}));
-  const SharedBytes source = fixture.bytes();
-  const SharedBytes whole = imposeWithParsedOptions("booklet", source, kLetter);
-  KeptSource kept(source);
-  const SheetFace face = kept.imposeSheet("booklet", kLetter, 1);
-  EXPECT_EQ(objectsOfType(face.pdf, "/Page"), 1);
-  EXPECT_TRUE(testing::passesQpdfCheck(face.pdf));
-  EXPECT_EQ(drawingOf(face.pdf, 1), drawingOf(whole, 1));
-}
-
-TEST(KeptSource, ANothingToDoFaceIsTheSourceItself) {
+// Where the layout has nothing to do, the faces are the source's pages as a viewer shows them.
+TEST(KeptSource, ANothingToDoPlanShowsTheSourcePages) {
   const SharedBytes source = fixtureDocument(3);
   KeptSource kept(source);
   EXPECT_EQ(kept.pages(), 3);
-  for (const auto& [layout, options] : std::vector<std::pair<std::string, nlohmann::json>>{
-           {"crop", 0}, {"nup", letterWith({{"cols", 1}, {"rows", 1}})}}) {
-    SCOPED_TRACE(layout);
-    SheetFace face = kept.imposeSheet(layout, options, 5);
-    EXPECT_EQ(face.pdf, source);
-    EXPECT_TRUE(face.whole);
-    EXPECT_EQ(face.sheets, 3);
-    EXPECT_EQ(face.sheet, 3);
-    EXPECT_EQ(kept.impose(layout, options), source);
+  for (const nlohmann::json& step :
+       {nlohmann::json{{"layout", "crop"}, {"options", 0}},
+        nlohmann::json{{"layout", "nup"}, {"options", letterWith({{"cols", 1}, {"rows", 1}})}}}) {
+    SCOPED_TRACE(step.dump());
+    const FacePlan plan = kept.describe(nlohmann::json::array({step}), {5});
+    EXPECT_TRUE(plan.unchanged);
+    EXPECT_EQ(plan.sheets, 3);
+    ASSERT_EQ(plan.faces.size(), 1u);
+    EXPECT_EQ(plan.faces[0].sheet, 3);
+    EXPECT_EQ(
+        plan.faces[0].items,
+        (std::vector<FaceItem>{FacePageItem{
+            2, testing::kLetter, {1, 0, 0, 1, 0, 0}, {{{0, 0}, {612, 0}, {612, 792}, {0, 792}}}}}));
   }
 }
 
-TEST(KeptSource, FailsAsTheLayoutsDoAndStaysUsable) {
-  KeptSource kept(fixtureDocument(4));
-  EXPECT_THROW(kept.imposeSheet("nup", letterWith({{"cols", 0}}), 1), EngineError);
-  EXPECT_THROW(kept.impose("booklet", {{"paper", "tabloid-ish"}}), EngineError);
-  EXPECT_EQ(kept.imposeSheet("booklet", kLetter, 2).sheets, 2);
-  EXPECT_THROW(KeptSource(shareBytes({'n', 'o'})), std::exception);
+std::string failureOf(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no failure";
+}
+
+// The options a layout refuses are refused by its description with the same message, and the
+// document stays usable.
+TEST(KeptSource, DescriptionsFailAsTheLayoutsDoAndTheSourceStaysUsable) {
+  KeptSource kept(fixtureDocument(12));
+  for (const auto& [layout, options] : std::vector<std::pair<std::string, nlohmann::json>>{
+           {"nup", letterWith({{"cols", 0}})},
+           {"booklet", {{"paper", "tabloid-ish"}}},
+           {"booklet", letterWith({{"creepPt", 400}})},
+           {"nup", letterWith({{"cols", 2}, {"sourceBox", "page"}})},
+           {"numbers", {{"format", "\u4e00"}}},
+           {"unknown", kLetter}}) {
+    SCOPED_TRACE(layout + " " + options.dump());
+    const std::string message =
+        failureOf([&] { imposeWithParsedOptions(layout, fixtureDocument(12), options); });
+    EXPECT_NE(message, "no failure");
+    EXPECT_EQ(failureOf([&] {
+                kept.describe({{{"layout", layout}, {"options", options}}});
+              }),
+              message);
+  }
+  EXPECT_THROW(kept.describe(nlohmann::json::array()), EngineError);
+  EXPECT_THROW(kept.describe({{{"options", kLetter}}}), EngineError);
+  EXPECT_EQ(kept.describe({{{"layout", "booklet"}, {"options", kLetter}}}).sheets, 6);
 }
 
 // A run asked to stop ends without an output, and the source imposes as before afterwards.
@@ -219,7 +294,7 @@ TEST(KeptSource, WhatRunsLeaveInTheDocumentIsBounded) {
   const std::size_t firstHeld = kept.heldObjects();
   std::vector<std::size_t> held;
   for (int run = 0; run < 12; ++run) {
-    kept.imposeSheet("booklet", kLetter, 1);
+    kept.describe({{{"layout", "booklet"}, {"options", kLetter}}}, {1});
     const SharedBytes output = kept.impose("booklet", kLetter);
     held.push_back(kept.heldObjects());
     EXPECT_LE(held.back(), 2 * firstHeld) << "run " << run;

@@ -40,17 +40,40 @@ TEST(Colour, ComponentsOutsideZeroToOneFail) {
   EXPECT_THROW(makeRgb(0, -0.1, 0), EngineError);
 }
 
-struct Face {
-  OutputDocument document;
-  OutputPage& page = document.addPage({792, 612});
+// A face of a document without source pages: its content is what the sheet drawing writes, and
+// a placed page leaves its place blank.
+class ContentCanvas : public FaceCanvas {
+ public:
+  explicit ContentCanvas(OutputPage& page) : page_(page) {}
+  void saveState() override { page_.saveState(); }
+  void restoreState() override { page_.restoreState(); }
+  void concat(const Matrix& matrix) override { page_.concat(matrix); }
+  void drawPage(const LayoutPage&, double, double, double) override {}
+  void drawLine(Point start, Point end, double thickness, Rgb colour) override {
+    page_.drawLine(start, end, thickness, colour);
+  }
+  void drawRectangle(const Rect& rect, double width, Rgb colour) override {
+    page_.drawRectangle(rect, width, colour);
+  }
+  void drawText(const HelveticaText&) override {}
+  void placeOrigin(const Rect&) override {}
+
+ private:
+  OutputPage& page_;
 };
 
-std::string drawn(const std::function<void(OutputPage&)>& draw) {
+struct Face {
+  OutputDocument document;
+  OutputPage& output = document.addPage({792, 612});
+  ContentCanvas page{output};
+};
+
+std::string drawn(const std::function<void(FaceCanvas&)>& draw) {
   Face face;
   draw(face.page);
   FlateCompressor flate;
-  face.page.writeContent(flate);
-  std::shared_ptr<Buffer> data = face.page.object().getKey("/Contents").getStreamData();
+  face.output.writeContent(flate);
+  std::shared_ptr<Buffer> data = face.output.object().getKey("/Contents").getStreamData();
   return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
 }
 
@@ -83,7 +106,7 @@ TEST(SheetTransform, MovesAPointAsAHalfTurnAMirrorOrBoth) {
   const Case cases[] = {
       {true, false, {692, 562}}, {false, true, {692, 50}}, {true, true, {100, 562}}};
   for (const Case& c : cases) {
-    std::string content = drawn([&](OutputPage& page) {
+    std::string content = drawn([&](FaceCanvas& page) {
       EXPECT_TRUE(beginSheetTransform(page, {792, 612}, c.rotate180, c.mirror));
     });
     Point lands = transform(composed(content), {100, 50});
@@ -91,25 +114,20 @@ TEST(SheetTransform, MovesAPointAsAHalfTurnAMirrorOrBoth) {
     EXPECT_DOUBLE_EQ(lands.y, c.lands.y);
     EXPECT_EQ(content.substr(0, 2), "q\n");
   }
-  EXPECT_EQ(drawn([](OutputPage& page) {
+  EXPECT_EQ(drawn([](FaceCanvas& page) {
               endSheetTransform(page, beginSheetTransform(page, {792, 612}, false, false));
             }),
             "");
-  EXPECT_EQ(drawn([](OutputPage& page) {
+  EXPECT_EQ(drawn([](FaceCanvas& page) {
               endSheetTransform(page, beginSheetTransform(page, {792, 612}, true, false));
             }),
             "q\n1 0 0 1 792 612 cm\n-1 0 0 -1 0 0 cm\nQ\n");
 }
 
-// A page without a form: its place stays blank.
-EmbeddedSourcePage withoutForm(const PageInfo& info) {
-  return {info, nullptr, 0, std::make_optional(std::optional<QPDFObjectHandle>())};
-}
-
 TEST(DrawRotated180, TurnsAboutTheCellCentre) {
-  EmbeddedSourcePage entry = withoutForm({{0, 0, 612, 792}, 0});
+  LayoutPage entry{{{0, 0, 612, 792}, 0}, 0};
   std::optional<Placement> placed;
-  std::string content = drawn([&](OutputPage& page) {
+  std::string content = drawn([&](FaceCanvas& page) {
     placed = drawRotated180(page, &entry, {0, 0, 396, 306});
   });
   Point lands = transform(composed(content), {10, 20});
@@ -117,12 +135,12 @@ TEST(DrawRotated180, TurnsAboutTheCellCentre) {
   EXPECT_DOUBLE_EQ(lands.y, 286);
   ASSERT_TRUE(placed);
   EXPECT_NEAR(placed->scale, 306.0 / 792, 1e-12);
-  EXPECT_EQ(drawn([](OutputPage& page) { drawRotated180(page, nullptr, {0, 0, 396, 306}); }), "");
+  EXPECT_EQ(drawn([](FaceCanvas& page) { drawRotated180(page, nullptr, {0, 0, 396, 306}); }), "");
 }
 
-TEST(DrawPlaced, NoEntryDrawsNothingAndAnInvalidScaleFailsEvenWithoutAForm) {
-  EmbeddedSourcePage blank = withoutForm({{0, 0, 612, 792}, 0});
-  EXPECT_EQ(drawn([](OutputPage& page) {
+TEST(DrawPlaced, NoEntryDrawsNothingAndAnInvalidScaleFails) {
+  LayoutPage blank{{{0, 0, 612, 792}, 0}, 0};
+  EXPECT_EQ(drawn([](FaceCanvas& page) {
               EXPECT_FALSE(drawPlaced(page, nullptr, {0, 0, 1, 1}));
             }),
             "");
@@ -131,7 +149,7 @@ TEST(DrawPlaced, NoEntryDrawsNothingAndAnInvalidScaleFailsEvenWithoutAForm) {
 }
 
 TEST(CropMarks, EightLinesTwoAtEachCorner) {
-  std::string content = drawn([](OutputPage& page) { drawCropMarks(page, {792, 612}); });
+  std::string content = drawn([](FaceCanvas& page) { drawCropMarks(page, {792, 612}); });
   const char* expected[] = {"0 4 m\n18 4 l",        "4 0 m\n4 18 l",       "792 4 m\n774 4 l",
                             "788 0 m\n788 18 l",    "0 608 m\n18 608 l",   "4 612 m\n4 594 l",
                             "792 608 m\n774 608 l", "788 612 m\n788 594 l"};
@@ -144,7 +162,7 @@ TEST(CropMarks, EightLinesTwoAtEachCorner) {
 }
 
 TEST(CellBorder, LiesInsideTheCellInMidGrey) {
-  EXPECT_EQ(drawn([](OutputPage& page) {
+  EXPECT_EQ(drawn([](FaceCanvas& page) {
               drawCellBorder(page, {0, 0, 306, 792}, 1);
             }),
             "q\n0.5 0.5 0.5 RG\n1 w\n[] 0 d\n0.5 0.5 305 791 re\nS\nQ\n");

@@ -92,42 +92,24 @@ TEST_F(DocumentCommandsTest, KeepsTheDuplexTestSheetAsAnOutput) {
             R"(Unknown paper "quarto". Valid values: letter, legal, tabloid, a3, a4, a5, b5.)");
 }
 
-TEST_F(DocumentCommandsTest, ImposesTheShownSheetAloneFromTheDocumentAsRead) {
-  Outcome opened =
-      invoke(commands_, "open_document", {{"path", writeSource("six.pdf", smallPdf(6))}});
+// The opened document is served to the preview's renderer, and planned face by face from the
+// document as read: the engine's own plan, or its own failure.
+TEST_F(DocumentCommandsTest, PlansTheFacesAskedForFromTheDocumentAsRead) {
+  const std::string six = smallPdf(6);
+  Outcome opened = invoke(commands_, "open_document", {{"path", writeSource("six.pdf", six)}});
   ASSERT_TRUE(opened.succeeded) << opened.failure;
-  const Json booklet = {{"paper", "letter"}};
-  struct SheetCase {
-    const char* layout;
-    Json options;
-    int asked;
-    int sheets;
-    int sheet;
-    bool whole;
-    int pages;
-  };
-  // Six pages make a booklet of two sheets, four faces; a crop of nothing is the source itself.
-  for (const SheetCase& sheetCase :
-       {SheetCase{"booklet", booklet, 3, 4, 3, false, 1},
-        SheetCase{"booklet", booklet, 9, 4, 4, false, 1}, SheetCase{"crop", 0, 2, 6, 2, true, 6}}) {
-    Outcome face = invoke(commands_, "impose_sheet",
-                          {{"source", opened.value["handle"]},
-                           {"layout", sheetCase.layout},
-                           {"options", sheetCase.options},
-                           {"sheet", sheetCase.asked}});
-    ASSERT_TRUE(face.succeeded) << face.failure;
-    std::int64_t output = face.value["handle"];
-    EXPECT_EQ(face.value["url"], "plicora://localhost/output/" + std::to_string(output) + ".pdf");
-    EXPECT_EQ((std::vector<Json>{face.value["sheets"], face.value["sheet"], face.value["whole"]}),
-              (std::vector<Json>{sheetCase.sheets, sheetCase.sheet, sheetCase.whole}));
-    ASSERT_TRUE(store_.find(output));
-    EXPECT_EQ(countPages(store_.find(output)->bytes), sheetCase.pages);
-  }
-  Outcome refused = invoke(commands_, "impose_sheet",
-                           {{"source", opened.value["handle"]},
-                            {"layout", "nup"},
-                            {"options", {{"cols", 0}}},
-                            {"sheet", 1}});
+  const std::int64_t handle = opened.value["handle"];
+  EXPECT_EQ(opened.value["url"], "plicora://localhost/output/" + std::to_string(handle) + ".pdf");
+  EXPECT_EQ(opened.value["size"], six.size());
+  const Json steps = {{{"layout", "booklet"}, {"options", {{"paper", "letter"}}}}};
+  Outcome plan = invoke(commands_, "plan", {{"source", handle}, {"steps", steps}, {"sheets", {9}}});
+  ASSERT_TRUE(plan.succeeded) << plan.failure;
+  KeptSource kept(testing::bytesOf(six));
+  EXPECT_EQ(plan.value, planFacesJson(kept, {{"steps", steps}, {"sheets", {9}}}));
+  EXPECT_EQ(plan.value["sheets"], 4);
+  EXPECT_EQ(plan.value["faces"][0]["sheet"], 4);
+  const Json refusedSteps = {{{"layout", "nup"}, {"options", {{"cols", 0}}}}};
+  Outcome refused = invoke(commands_, "plan", {{"source", handle}, {"steps", refusedSteps}});
   EXPECT_EQ(refused.failure, testing::failureOf([] {
               imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(6)), R"({"cols":0})");
             }));

@@ -366,37 +366,39 @@ TEST_F(LocalServerTest, KeepsOpenedDocumentsUnderHandlesAndForgetsTheLeastRecent
   EXPECT_EQ(foreign.status, 403);
 }
 
-TEST_F(LocalServerTest, ImposesOneSheetFaceOfAKeptOrPostedDocument) {
+// A plan of a kept document's faces: the engine's own plan, its own failure, or 410 once the
+// document is no longer kept; a plan needs a kept document.
+TEST_F(LocalServerTest, PlansTheFacesOfAKeptDocument) {
   const std::string handle = handleIn(post("/api/open", smallPdf(3)));
+  const nlohmann::json steps = {
+      {{"layout", "nup"}, {"options", {{"paper", "letter"}, {"cols", 2}, {"rows", 1}}}}};
+  KeptSource kept(testing::bytesOf(smallPdf(3)));
   struct Case {
     std::string query;
     std::string body;
     int status;
-    std::string sheets;
-    std::string sheet;
+    std::string answer;
   };
   const Case cases[] = {
-      {"handle=" + handle + "&layout=crop&options=%2010%20&sheet=2", "", 200, "3", "2"},
-      {"handle=" + handle + "&layout=crop&options=%2010%20&sheet=9", "", 200, "3", "3"},
-      {"layout=crop&options=%2010%20&sheet=1", smallPdf(2), 200, "2", "1"},
-      {"handle=" + handle + "&layout=crop&options=%2010%20", "", 422, "", ""},
-      {"handle=" + handle + "&layout=crop&sheet=2x", "", 422, "", ""},
-      {"handle=gone&layout=crop&sheet=1", "", 410, "", ""},
+      {"handle=" + handle, nlohmann::json{{"steps", steps}, {"sheets", {9}}}.dump(), 200,
+       planFacesJson(kept, {{"steps", steps}, {"sheets", {9}}}).dump()},
+      {"handle=" + handle, nlohmann::json{{"steps", steps}}.dump(), 200,
+       planFacesJson(kept, {{"steps", steps}}).dump()},
+      {"handle=" + handle, R"({"steps": [{"layout": "nup", "options": {"cols": 0}}]})", 422,
+       testing::failureOf(
+           [] { imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(3)), R"({"cols":0})"); })},
+      {"handle=" + handle, "not json", 422, ""},
+      {"handle=gone", nlohmann::json{{"steps", steps}}.dump(), 410, ""},
+      {"", nlohmann::json{{"steps", steps}}.dump(), 422,
+       "a plan names the handle of an opened document"},
   };
   for (const Case& c : cases) {
-    Response face = post("/api/impose-sheet?" + c.query, c.body);
-    EXPECT_EQ(face.status, c.status) << c.query << face.body;
-    if (c.status != 200) {
-      continue;
+    Response plan = post("/api/plan?" + c.query, c.body);
+    EXPECT_EQ(plan.status, c.status) << c.query << plan.body;
+    if (!c.answer.empty()) {
+      EXPECT_EQ(plan.body, c.answer) << c.query;
     }
-    EXPECT_TRUE(hasHeader(face, "Content-Type: application/pdf")) << face.head;
-    EXPECT_TRUE(hasHeader(face, "Plicora-Sheets: " + c.sheets)) << face.head;
-    EXPECT_TRUE(hasHeader(face, "Plicora-Sheet: " + c.sheet)) << face.head;
-    EXPECT_TRUE(hasHeader(face, "Plicora-Whole: false")) << face.head;
-    EXPECT_EQ(countPages(testing::bytesOf(face.body)), 1) << c.query;
   }
-  EXPECT_EQ(post("/api/impose-sheet?handle=" + handle + "&layout=crop", "").body,
-            "the request names no sheet");
   EXPECT_EQ(server_.documents()->bytes(), smallPdf(3).size());
 }
 

@@ -303,13 +303,8 @@ using OutputSink = std::function<void(const std::uint8_t* data, std::size_t size
 bool imposeFileWithParsedOptions(std::string_view layout, int source, const OutputSink& output,
                                  const nlohmann::json& options);
 
-// ---------------------------------------------------------------------------------------------
-// A KEPT SOURCE: for a window that imposes one document again with every change of a setting.
-// The document is read once; each imposition then starts from what was read, and the preview
-// can ask for the one sheet face it shows, drawn exactly as in the whole output (the same plan,
-// the same marks, the same numbers), without drawing or reading the others.
-
 class SourceDocument;
+class DocumentPages;
 
 // Set, from any thread, to ask a run to end early.
 using StopRequest = std::atomic<bool>;
@@ -320,18 +315,72 @@ class ImpositionStopped : public std::runtime_error {
   ImpositionStopped() : std::runtime_error("the imposition was stopped") {}
 };
 
-// One sheet face of a layout's output.
-struct SheetFace {
-  // A PDF of that one face; or, where the layout had nothing to do, the source itself, whose page
-  // `sheet` is the face.
-  SharedBytes pdf;
-  // The sheet faces of the whole output, and which one this is (1-based): the one asked for, or
-  // the last one when the output has fewer.
-  int sheets = 0;
-  int sheet = 0;
-  // True when `pdf` is the source itself.
-  bool whole = false;
+// ---------------------------------------------------------------------------------------------
+// FACE DESCRIPTIONS
+// What each sheet face of a layout's output holds, recorded by the very drawing calls that write
+// the output's content stream, so that a preview can draw the source's own pages where the
+// output puts them without a PDF being made. Coordinates are points on the face, origin at its
+// lower-left corner, y upward.
+
+using FacePoint = std::array<double, 2>;
+using FacePolygon = std::vector<FacePoint>;
+using RgbComponents = std::array<double, 3>;
+
+// Source page `page` (0-based): its chosen box in its own unrotated coordinates, and the matrix
+// from those coordinates to the face (its /Rotate, any turn and the face's own turn or mirror
+// included).
+struct FacePageItem {
+  int page = 0;
+  Rect box;
+  Matrix matrix{};
+  std::vector<FacePolygon> clip;  // shown only inside every polygon; the first is the box's
+  bool operator==(const FacePageItem&) const = default;
 };
+
+// A stroked line (two points) or closed rectangle (four), butt-capped and mitred.
+struct FaceStrokeItem {
+  std::vector<FacePoint> points;
+  bool closed = false;
+  double width = 0;
+  RgbComponents color{};
+  std::vector<FacePolygon> clip;
+  bool operator==(const FaceStrokeItem&) const = default;
+};
+
+// Text (UTF-8) in the standard font Helvetica; the matrix takes the text's own space (points,
+// baseline starting at the origin) to the face.
+struct FaceTextItem {
+  std::string text;
+  double size = 0;
+  Matrix matrix{};
+  RgbComponents color{};
+  double opacity = 1;
+  std::vector<FacePolygon> clip;
+  bool operator==(const FaceTextItem&) const = default;
+};
+
+using FaceItem = std::variant<FacePageItem, FaceStrokeItem, FaceTextItem>;
+
+struct FaceDescription {
+  int sheet = 0;  // 1-based
+  Size size;
+  std::vector<FaceItem> items;  // in drawing order
+};
+
+struct FacePlan {
+  // The faces of the whole output.
+  int sheets = 0;
+  // The layout had nothing to do: the output is the source, face k its page k as shown.
+  bool unchanged = false;
+  std::vector<FaceDescription> faces;
+};
+
+// The plan as the hosts answer it to the page (see docs/bridge.md).
+nlohmann::json facePlanJson(const FacePlan& plan);
+
+// ---------------------------------------------------------------------------------------------
+// A KEPT SOURCE: for a window that imposes one document again with every change of a setting.
+// The document is read once; each description or imposition then starts from what was read.
 
 class KeptSource {
  public:
@@ -350,8 +399,11 @@ class KeptSource {
   // written, with ImpositionStopped; the document can be imposed again as before.
   SharedBytes impose(std::string_view layout, const nlohmann::json& options,
                      const StopRequest* stop = nullptr);
-  // Sheet face `sheet` of that output alone.
-  SheetFace imposeSheet(std::string_view layout, const nlohmann::json& options, int sheet);
+  // The faces `sheets` (1-based, each clamped to the output's faces; none: every face) of what
+  // `steps` make, each step ({"layout": text, "options": value}) run on the output of the one
+  // before, as imposeWithParsedOptions runs them. No page content is read or copied. Fails as
+  // the impositions would for options they refuse, and for steps that are not such a list.
+  FacePlan describe(const nlohmann::json& steps, const std::vector<int>& sheets = {});
   // The objects the document holds after the latest whole output, emptied ones included: every
   // run leaves qpdf an entry for each object it made. Once a whole output leaves more than twice
   // the objects held after the first, the document is read again from its bytes.
@@ -360,13 +412,20 @@ class KeptSource {
   // Not for use by two threads at once: a caller that shares one guards it with a lock.
  private:
   void boundWhatRunsLeft();
+  FacePlan unchangedFaces(const std::vector<int>& sheets);
 
   SharedBytes bytes_;
   std::unique_ptr<SourceDocument> document_;
+  // The pages' boxes, read once per box name.
+  std::unique_ptr<DocumentPages> pages_;
   // The objects held after the latest whole output, and after the first one from the document
   // as read.
   std::size_t held_ = 0;
   std::size_t firstHeld_ = 0;
 };
+
+// describe for a request of the page, {"steps": [...], "sheets": [...]} ("sheets" may be absent),
+// answered as facePlanJson. Fails for a request of another form, naming what it lacks.
+nlohmann::json planFacesJson(KeptSource& source, const nlohmann::json& request);
 
 }  // namespace plicora

@@ -57,9 +57,13 @@ void openDocument(const DocumentServices& services, const Json& args, Reply repl
     SharedBytes bytes = shareBytes(readWholeFile(path));
     auto read = std::make_unique<KeptSource>(bytes);
     PageCount count = read->pageCount();
-    return Json{{"handle", store.keep(std::move(bytes), std::move(read))},
+    std::size_t size = bytes->size();
+    std::int64_t handle = store.keep(std::move(bytes), std::move(read));
+    return Json{{"handle", handle},
                 {"pages", count.pages},
-                {"mixedSizes", count.mixedSizes}};
+                {"mixedSizes", count.mixedSizes},
+                {"url", outputUrl(handle)},
+                {"size", size}};
   });
 }
 
@@ -92,25 +96,14 @@ void impose(const DocumentServices& services, ImpositionJobs& jobs, const Json& 
       });
 }
 
-// One sheet face of the layout's output, for the preview: a PDF of that face alone (or the
-// source itself, where the layout has nothing to do), with the sheet count of the whole output.
-void imposeSheet(const DocumentServices& services, const Json& args, Reply reply) {
-  std::int64_t handle = requireInt(args, "impose_sheet", "source");
-  std::string layout = requireText(args, "impose_sheet", "layout");
-  int sheet = static_cast<int>(requireInt(args, "impose_sheet", "sheet"));
-  Json options = requireOptions(args, "impose_sheet");
+// Where every page, line and number of the faces asked for goes, for the preview, which draws
+// them from the opened document's own pages: no PDF is made.
+void plan(const DocumentServices& services, const Json& args, Reply reply) {
+  std::int64_t handle = requireInt(args, "plan", "source");
   std::shared_ptr<EngineSource> engine = requireDocument(services.store, handle).engine;
-  DocumentStore& store = services.store;
-  answerInBackground(
-      services.workers, std::move(reply), [&store, engine, layout, options, sheet]() mutable {
-        SheetFace face = runEngineOn(
-            engine, [&](KeptSource& read) { return read.imposeSheet(layout, options, sheet); });
-        Json answer = keepOutput(store, face.pdf);
-        answer["sheets"] = face.sheets;
-        answer["sheet"] = face.sheet;
-        answer["whole"] = face.whole;
-        return answer;
-      });
+  answerInBackground(services.workers, std::move(reply), [engine, args]() mutable {
+    return runEngineOn(engine, [&](KeptSource& read) { return planFacesJson(read, args); });
+  });
 }
 
 void duplexTestSheet(const DocumentServices& services, const Json& args, Reply reply) {
@@ -157,8 +150,8 @@ void addDocumentCommands(CommandTable& commands, DocumentServices services) {
     jobs->stop(requireInt(args, "stop_impose", "job"));
     std::move(reply).resolve(nullptr);
   });
-  commands.add("impose_sheet", [services](const Json& args, Reply reply) {
-    imposeSheet(services, args, std::move(reply));
+  commands.add("plan", [services](const Json& args, Reply reply) {
+    plan(services, args, std::move(reply));
   });
   commands.add("duplex_test_sheet", [services](const Json& args, Reply reply) {
     duplexTestSheet(services, args, std::move(reply));

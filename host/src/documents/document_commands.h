@@ -16,7 +16,7 @@ struct DocumentServices {
   const ChosenPaths& chosenPaths;
 };
 
-// Adds open_document, impose, stop_impose, impose_sheet, duplex_test_sheet, release,
+// Adds open_document, impose, stop_impose, plan, duplex_test_sheet, release,
 // export_output and write_print_file. File reads and writes and the engine run on the workers;
 // every answer arrives on the main thread. A whole output that the page numbered as a job ends
 // early, failing, once the page drops the job with stop_impose. An opened document is read by

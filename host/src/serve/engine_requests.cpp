@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <stdexcept>
 
 namespace plicora::host {
@@ -40,27 +39,15 @@ auto runOnSource(const EngineRequest& request, Work work) {
   return work(read);
 }
 
-int sheetNumber(const std::optional<std::string>& text) {
-  int sheet = 0;
-  const char* end = text ? text->data() + text->size() : nullptr;
-  if (!text || std::from_chars(text->data(), end, sheet) != std::from_chars_result{end, {}}) {
-    throw std::runtime_error("the request names no sheet");
+EngineAnswer planAnswer(const EngineRequest& request) {
+  if (!request.kept || !request.source) {
+    throw std::runtime_error("a plan names the handle of an opened document");
   }
-  return sheet;
-}
-
-EngineAnswer sheetAnswer(const EngineRequest& request, const std::string& layout,
-                         const nlohmann::json& options) {
-  const int sheet = sheetNumber(request.sheet);
-  SheetFace face = runOnSource(
-      request, [&](KeptSource& read) { return read.imposeSheet(layout, options, sheet); });
-  return {200,
-          "application/pdf",
-          face.pdf,
-          {{"Plicora-Sheets", std::to_string(face.sheets)},
-           {"Plicora-Sheet", std::to_string(face.sheet)},
-           {"Plicora-Whole", face.whole ? "true" : "false"}},
-          nullptr};
+  const nlohmann::json body = parseJsonOptions(std::string_view(
+      reinterpret_cast<const char*>(request.source->data()), request.source->size()));
+  const nlohmann::json plan =
+      request.kept->run([&](KeptSource& read) { return planFacesJson(read, body); });
+  return {200, "application/json", textBytes(plan.dump()), {}, nullptr};
 }
 
 EngineAnswer pdfAnswer(SharedBytes pdf) {
@@ -70,6 +57,9 @@ EngineAnswer pdfAnswer(SharedBytes pdf) {
 EngineAnswer runEngine(const EngineRequest& request) {
   if (request.path == "/api/open") {
     return openAnswer(request);
+  }
+  if (request.path == "/api/plan") {
+    return planAnswer(request);
   }
   if (request.path == "/api/count") {
     return countAnswer(
@@ -84,9 +74,6 @@ EngineAnswer runEngine(const EngineRequest& request) {
     throw std::runtime_error("the request names no layout");
   }
   const std::string& layout = *request.layout;
-  if (request.path == "/api/impose-sheet") {
-    return sheetAnswer(request, layout, options);
-  }
   if (request.kept) {
     return pdfAnswer(
         request.kept->run([&](KeptSource& read) { return read.impose(layout, options); }));
@@ -98,7 +85,7 @@ EngineAnswer runEngine(const EngineRequest& request) {
 
 bool isEnginePath(const std::string& path) {
   return path == "/api/count" || path == "/api/open" || path == "/api/impose" ||
-         path == "/api/impose-sheet" || path == "/api/duplex-test" || path == "/api/release";
+         path == "/api/plan" || path == "/api/duplex-test" || path == "/api/release";
 }
 
 EngineAnswer answerEngineRequest(const EngineRequest& request) {

@@ -201,7 +201,8 @@ void runEngine(LocalServer& server, SoupServerMessage* message, EngineRequest re
       });
 }
 
-// A request that names a handle works on the document kept under it and reads no body.
+// A request that names a handle works on the document kept under it; of its body only a plan's
+// steps are read.
 void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std::string& path,
                       GHashTable* query) {
   auto* body = static_cast<ReceivedBody*>(g_object_get_data(G_OBJECT(message), kBodyKey));
@@ -211,12 +212,7 @@ void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std
     soup_server_message_set_status(message, 204, nullptr);
     return;
   }
-  EngineRequest request{path,
-                        queryValue(query, "layout"),
-                        queryValue(query, "options"),
-                        queryValue(query, "sheet"),
-                        {},
-                        {},
+  EngineRequest request{path,   queryValue(query, "layout"), queryValue(query, "options"), {}, {},
                         nullptr};
   BodyAdmission::Slot slot;
   if (path == "/api/open") {
@@ -230,6 +226,9 @@ void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std
       return;
     }
     request.kept = kept->engine;
+    if (path == "/api/plan") {
+      request.source = body->share();
+    }
   } else {
     request.source = body->share();
   }
