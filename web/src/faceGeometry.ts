@@ -68,19 +68,3 @@ export const SHARP_ENOUGH = 1.1;
 export function needsSharper(held: Size, wanted: Size): boolean {
   return wanted.width > held.width * SHARP_ENOUGH || wanted.height > held.height * SHARP_ENOUGH;
 }
-
-// How a viewer shows a page whose `view` box is turned clockwise by `rotate` degrees (a multiple
-// of 90): the matrix that takes the box to a face of the shown size, origin at its lower left.
-export function viewerMatrix(view: Box, rotate: number): Matrix {
-  const [x0, y0, x1, y1] = [Math.min(view[0], view[2]), Math.min(view[1], view[3]), Math.max(view[0], view[2]), Math.max(view[1], view[3])];
-  switch (((rotate % 360) + 360) % 360) {
-    case 90:
-      return [0, -1, 1, 0, -y0, x1];
-    case 180:
-      return [-1, 0, 0, -1, x1, y1];
-    case 270:
-      return [0, 1, -1, 0, y1, -x0];
-    default:
-      return [1, 0, 0, 1, -x0, -y0];
-  }
-}

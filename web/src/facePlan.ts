@@ -2,7 +2,7 @@
 // face's size and, in drawing order, the source pages placed on it, the lines and rectangles
 // stroked and the texts set. Coordinates are points on the face, origin at its lower-left corner,
 // y upward.
-import { apply, viewerMatrix, type Box, type Matrix, type Point } from './faceGeometry';
+import type { Box, Matrix, Point } from './faceGeometry';
 
 export type Color = [number, number, number];
 
@@ -68,15 +68,4 @@ export function facePlanOf(answer: unknown): FacePlan {
   const plan = answer as Partial<FacePlan> | null;
   if (typeof plan?.sheets !== 'number' || !Array.isArray(plan.faces)) throw new Error('the host answered no face plan');
   return { sheets: plan.sheets, unchanged: plan.unchanged === true, faces: plan.faces };
-}
-
-// Face `sheet` of a plan that leaves the document unchanged, where the engine describes no items:
-// the page of that number as a viewer shows it, its crop box `view` turned by its /Rotate.
-export function viewerFace(sheet: number, view: Box, rotate: number): Face {
-  const matrix = viewerMatrix(view, rotate);
-  const corners: Point[] = [[view[0], view[1]], [view[2], view[1]], [view[2], view[3]], [view[0], view[3]]];
-  const shown = corners.map((corner) => apply(matrix, corner));
-  const width = Math.max(...shown.map(([x]) => x));
-  const height = Math.max(...shown.map(([, y]) => y));
-  return { sheet, width, height, items: [{ type: 'page', page: sheet - 1, box: view, matrix, clip: [shown] }] };
 }

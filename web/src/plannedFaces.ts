@@ -7,7 +7,6 @@ import type { EngineStep } from './options';
 
 export class PlannedFaces {
   readonly sheets: number;
-  readonly unchanged: boolean;
   // Each face known or asked for, by its number.
   private readonly described = new Map<number, Promise<Face>>();
 
@@ -18,7 +17,6 @@ export class PlannedFaces {
     plan: FacePlan,
   ) {
     this.sheets = plan.sheets;
-    this.unchanged = plan.unchanged;
     for (const face of plan.faces) this.described.set(face.sheet, Promise.resolve(face));
   }
 

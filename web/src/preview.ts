@@ -9,7 +9,7 @@
 import { ui } from './elements';
 import { composeFace, PAPER } from './faceComposer';
 import { bitmapSize, placedSize, type Size } from './faceGeometry';
-import { pageItems, viewerFace, type Face } from './facePlan';
+import { pageItems, type Face } from './facePlan';
 import { faceOfSpread, sideLabel, spreadHolding, spreadLabel, spreadOfFace, spreadPages, type FoldedBook } from './folding';
 import type { EngineDocument } from './host';
 import type { Lease } from './lease';
@@ -159,14 +159,6 @@ function sizedContext(canvas: HTMLCanvasElement, size: Size, ratio: number): Can
   return context;
 }
 
-// A face of a plan that leaves the document unchanged may come without items: its page then
-// shows as a viewer shows it.
-async function described(face: Face, unchanged: boolean, pages: SourcePages): Promise<Face> {
-  if (!unchanged || face.items.length > 0) return face;
-  const page = await pages.page(face.sheet - 1);
-  return viewerFace(face.sheet, page.view, page.rotate);
-}
-
 function placements(faces: Face[], scale: number): Placement[] {
   return faces.flatMap((face) => pageItems(face).map((item) => ({ item, size: bitmapSize(item.box, placedSize(item.box, item.matrix, scale)) })));
 }
@@ -257,7 +249,7 @@ async function drawShown(): Promise<void> {
   const view = folded;
   const pages = await pagesOf(faces);
   const numbers = view ? spreadSides(view.book.spreads[view.spread]).map((side) => side.face + 1) : [sheet];
-  const shown = await Promise.all((await faces.faces(numbers)).map((face) => described(face, faces.unchanged, pages)));
+  const shown = await faces.faces(numbers);
   if (!isCurrent()) return;
   const ratio = window.devicePixelRatio || 1;
   if (!(await paint(view ? spreadView(view, shown, ratio) : faceView(shown[0], ratio), pages, isCurrent))) return;

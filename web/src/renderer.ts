@@ -3,7 +3,6 @@
 // in for Helvetica in the faces' texts.
 import { sourceParameters, ReadFailure, type PreviewSource, type RangeReaderFactory } from './documentReading';
 import { TEXT_FONT_FAMILY } from './faceComposer';
-import type { Box } from './faceGeometry';
 
 interface RenderTask {
   promise: Promise<void>;
@@ -15,9 +14,6 @@ export interface Viewport {
 }
 
 export interface RendererPage {
-  // The crop box, and the page's /Rotate.
-  view: Box;
-  rotate: number;
   getViewport(options: { scale: number }): Viewport;
   render(options: { canvasContext: CanvasRenderingContext2D; viewport: Viewport; transform: number[]; annotationMode: number; background: string }): RenderTask;
 }

@@ -77,10 +77,6 @@ export class SourcePages {
     return this.source.value;
   }
 
-  page(index: number): Promise<RendererPage> {
-    return this.opened.reading.unlessFailed(this.opened.document.getPage(index + 1));
-  }
-
   // The bitmap held for the item, of whatever size; null while none is.
   held(item: PageItem): PageBitmap | null {
     return this.cache.get(keyOf(item)) ?? null;
@@ -148,7 +144,7 @@ export class SourcePages {
   // The viewport maps the box onto the bitmap at one scale; the transform stretches that by less
   // than a pixel to fill the bitmap's whole pixels.
   private async render(placement: Placement): Promise<HTMLCanvasElement> {
-    const page = await this.page(placement.item.page);
+    const page = await this.opened.reading.unlessFailed(this.opened.document.getPage(placement.item.page + 1));
     const viewport = boxViewport(page, placement);
     const canvas = document.createElement('canvas');
     canvas.width = placement.size.width;

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { apply, bitmapSize, bitmapToBox, compose, faceToCanvas, needsSharper, placedSize, viewerMatrix, type Box, type Matrix, type Point } from '../src/faceGeometry';
+import { apply, bitmapSize, bitmapToBox, compose, faceToCanvas, needsSharper, placedSize, type Box, type Matrix, type Point } from '../src/faceGeometry';
 
 const near = (actual: Point, expected: Point) => assert.deepEqual(actual.map((value) => Math.round(value * 1000) / 1000 + 0), expected);
 
@@ -66,17 +66,4 @@ test('a bitmap more than 10 % smaller than wanted is drawn again sharper; a larg
     [400, 200, false],
   ];
   for (const [width, height, sharper] of cases) assert.equal(needsSharper(held, { width, height }), sharper, `${width} × ${height}`);
-});
-
-test('a page turned by its /Rotate shows as a viewer shows it', () => {
-  // A 200 × 100 box from (10, 20): its top-left corner goes to the shown page's top-left.
-  const view: Box = [10, 20, 210, 120];
-  const cases: [number, Point, Point][] = [
-    [0, [10, 120], [0, 100]],
-    [90, [10, 120], [100, 200]],
-    [180, [10, 120], [200, 0]],
-    [270, [10, 120], [0, 0]],
-    [-90, [10, 120], [0, 0]],
-  ];
-  for (const [rotate, corner, shown] of cases) near(apply(viewerMatrix(view, rotate), corner), shown);
 });

@@ -24,8 +24,6 @@ function fakeRenderer() {
     }
   }
   const page = (index: number) => ({
-    view: [0, 0, 612, 792] as Box,
-    rotate: 90,
     getViewport: () => new FakeViewport({ viewBox: [0, 0, 612, 792], scale: 1, rotation: 90 }),
     render: ({ canvasContext, viewport }: { canvasContext: { canvas: { width: number; height: number } }; viewport: FakeViewport }) => {
       const { viewBox, scale, rotation } = viewport.options;
