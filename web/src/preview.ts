@@ -115,12 +115,8 @@ export async function showFaces(faces: PlannedFaces, fold: FoldedBook | null): P
   await showCurrentSheet();
 }
 
-export function sheetCount(): number {
+function sheetCount(): number {
   return planned?.sheets ?? 0;
-}
-
-export function currentSheet(): number {
-  return sheet;
 }
 
 function clamp(value: number, lowest: number, highest: number): number {
@@ -263,7 +259,7 @@ function whenIdle(work: () => void): void {
 }
 
 export async function showCurrentSheet(): Promise<void> {
-  const label = folded ? spreadLabel(folded.book, folded.book.spreads[folded.spread]) : `Sheet ${currentSheet()} of ${sheetCount()}`;
+  const label = folded ? spreadLabel(folded.book, folded.book.spreads[folded.spread]) : `Sheet ${sheet} of ${sheetCount()}`;
   ui.sheetLabel.textContent = label;
   ui.previewCanvas.setAttribute('aria-label', label);
   // The sides of the faces are named under the sheet shown, not in the folded view.

@@ -19,7 +19,6 @@ export interface RendererPage {
 }
 
 export interface RendererDocument {
-  numPages: number;
   getPage(pageNumber: number): Promise<RendererPage>;
   destroy(): Promise<void>;
 }

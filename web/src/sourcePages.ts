@@ -73,10 +73,6 @@ export class SourcePages {
     private readonly source: Lease<EngineDocument>,
   ) {}
 
-  get document(): EngineDocument {
-    return this.source.value;
-  }
-
   // The bitmap held for the item, of whatever size; null while none is.
   held(item: PageItem): PageBitmap | null {
     return this.cache.get(keyOf(item)) ?? null;
