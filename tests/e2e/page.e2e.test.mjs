@@ -302,6 +302,9 @@ describe('the page served by plicora --serve', () => {
 
     await page.keyboard.press('ArrowRight');
     await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
+    // The canvas names the face once it is drawn at its sharpest.
+    await page.waitForSelector('#preview-canvas[data-face-drawn="2"]');
+    assert.equal(await previewHasInk(page), true);
     await page.keyboard.press('ArrowRight');
     await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
     await page.keyboard.press('ArrowLeft');
@@ -614,9 +617,10 @@ describe('the page served by plicora --serve', () => {
     }
     assert.deepEqual(sides, ['Front of sheet 1 of 2', 'Front of sheet 2 of 2', 'Back of sheet 2 of 2', 'Back of sheet 1 of 2']);
 
-    // The last face holds pages 2 and 7: the view opens on pages 2 and 3.
+    // The last face holds pages 2 and 7: the view opens on pages 2 and 3, the second spread.
     await page.click('#folded-btn');
     await waitForSpread(page, { label: 'Pages 2–3 of 8', reading: '2 3' });
+    await page.waitForSelector('#preview-canvas[data-spread-drawn="2"]:not([data-face-drawn])');
     assert.deepEqual(await folded(), ['Folded', false, 'true', true]);
     assert.deepEqual(await seriousViolations(page), []);
     await page.click('#next-sheet');
