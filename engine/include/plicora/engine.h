@@ -12,7 +12,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -306,15 +305,6 @@ bool imposeFileWithParsedOptions(std::string_view layout, int source, const Outp
 class SourceDocument;
 class DocumentPages;
 
-// Set, from any thread, to ask a run to end early.
-using StopRequest = std::atomic<bool>;
-
-// Thrown by an imposition whose stop was requested before it ended.
-class ImpositionStopped : public std::runtime_error {
- public:
-  ImpositionStopped() : std::runtime_error("the imposition was stopped") {}
-};
-
 // ---------------------------------------------------------------------------------------------
 // FACE DESCRIPTIONS
 // What each sheet face of a layout's output holds, recorded by the very drawing calls that write
@@ -395,10 +385,7 @@ class KeptSource {
   PageCount pageCount() const;
   // The whole output, as imposeWithParsedOptions makes it from the same bytes (apart from the
   // moment of creation and the document ID).
-  // Once `stop` is set the run ends early, between two sheets or while the output is
-  // written, with ImpositionStopped; the document can be imposed again as before.
-  SharedBytes impose(std::string_view layout, const nlohmann::json& options,
-                     const StopRequest* stop = nullptr);
+  SharedBytes impose(std::string_view layout, const nlohmann::json& options);
   // The faces `sheets` (1-based, each clamped to the output's faces; none: every face) of what
   // `steps` make, each step ({"layout": text, "options": value}) run on the output of the one
   // before, as imposeWithParsedOptions runs them. No page content is read or copied. Fails as
