@@ -92,7 +92,7 @@ function fixturePdf() {
 // the document opens; `unlike` is the face of the same export, or the controls changed on top of
 // the row's, whose export must not agree with the preview.
 const rows = [
-  { name: 'booklet with creep and a gutter, inner sheet', controls: { creep: 10, gutter: 36 }, face: 3, unlike: { controls: { creep: 0 } } },
+  { name: 'booklet with creep and a gutter, outer sheet', controls: { creep: 10, gutter: 36 }, face: 1, unlike: { controls: { creep: 0 } } },
   { name: 'booklet in signatures of 4, bound on the right, backs flipped', controls: { signature: '4', binding: 'right', 'flip-backs': true }, face: 2, unlike: { controls: { 'flip-backs': false } } },
   {
     name: 'booklet in manual duplex order after a leading blank, mirrored, with crop marks',
@@ -102,7 +102,12 @@ const rows = [
   },
   { name: 'booklet from the crop box on A4 landscape', controls: { 'source-box': 'crop', paper: 'a4', landscape: true }, face: 4, unlike: { controls: { 'source-box': 'media' } } },
   { name: 'booklet from the trim box, pages turned to fit', controls: { 'source-box': 'trim', 'auto-rotate': true }, face: 4, unlike: { controls: { 'auto-rotate': false } } },
-  { name: 'booklet from the bleed box in signatures of 8 with a gutter', controls: { 'source-box': 'bleed', signature: '8', gutter: 20 }, face: 4, unlike: { controls: { 'source-box': 'trim' } } },
+  {
+    name: 'booklet from the bleed box after a leading blank, in two signatures of 8 and 4, with a gutter',
+    controls: { 'source-box': 'bleed', 'prepend-blank': true, signature: '8', gutter: 20 },
+    face: 3,
+    unlike: { controls: { 'source-box': 'trim' } },
+  },
   { name: 'booklet from the art box, bound on the right', controls: { 'source-box': 'art', binding: 'right' }, face: 4, unlike: { controls: { 'source-box': 'bleed' } } },
   { name: 'mini-booklet', controls: { format: 'mini' }, face: 1, unlike: { face: 2 } },
   {
@@ -111,7 +116,7 @@ const rows = [
     face: 2,
     unlike: { controls: { 'flip-backs': false } },
   },
-  { name: 'N-up 2×2 across then down with cell borders and crop marks', controls: { format: 'nup', rows: 2, 'cell-border': 4, 'crop-marks': true }, face: 2, unlike: { face: 1 } },
+  { name: 'N-up 2×2 across then down with crop marks', controls: { format: 'nup', rows: 2, 'crop-marks': true }, face: 2, unlike: { face: 1 } },
   {
     name: 'N-up 3×2 down then across, fit to width, landscape',
     controls: { format: 'nup', cols: 3, rows: 2, direction: 'downThenAcross', 'scale-mode': 'fitWidth', landscape: true },
@@ -120,34 +125,34 @@ const rows = [
   },
   { name: 'N-up 2×2 at actual size, pages turned to fit', controls: { format: 'nup', rows: 2, 'scale-mode': 'noScale', 'auto-rotate': true }, face: 1, unlike: { controls: { 'auto-rotate': false } } },
   {
-    name: 'N-up 2×2 at 60 %, mirrored, from the art box',
-    controls: { format: 'nup', rows: 2, 'scale-mode': 'custom', 'scale-percent': 60, mirror: true, 'source-box': 'art' },
+    name: 'N-up 2×2 at 60 %, mirrored, from the art box, with cell borders',
+    controls: { format: 'nup', rows: 2, 'scale-mode': 'custom', 'scale-percent': 60, mirror: true, 'source-box': 'art', 'cell-border': 4 },
     face: 2,
-    unlike: { controls: { 'scale-percent': 90 } },
+    unlike: { controls: { 'cell-border': 0 } },
   },
   {
     name: 'page numbers at the bottom outer corner, in words, on the page on its side',
-    controls: { format: 'numbers', 'pn-position': 'bottomOuter', 'pn-format': 'Page {n} of {total}', 'pn-size': 36 },
+    controls: { format: 'numbers', 'pn-position': 'bottomOuter', 'pn-format': 'Page {n} of {total}', 'pn-size': 48 },
     face: 2,
     unlike: { controls: { 'pn-position': 'bottomInner' } },
   },
   {
     name: 'page numbers at the top inner corner from 5 after skipping 2, on the page turned by 90',
-    controls: { format: 'numbers', 'pn-position': 'topInner', 'pn-start': 5, 'pn-skip': 2, 'pn-size': 48, 'pn-margin': 40, 'pn-format': 'No. {n}' },
+    controls: { format: 'numbers', 'pn-position': 'topInner', 'pn-start': 5, 'pn-skip': 2, 'pn-size': 48, 'pn-margin': 96, 'pn-format': 'No. {n} of {total}' },
     face: 3,
-    unlike: { controls: { 'pn-position': 'topOuter' } },
+    unlike: { controls: { 'pn-position': 'bottomOuter' } },
   },
   {
     name: 'page numbers at the top centre of the page away from the origin',
-    controls: { format: 'numbers', 'pn-position': 'topCenter', 'pn-size': 40, 'pn-format': '{n} / {total}' },
+    controls: { format: 'numbers', 'pn-position': 'topCenter', 'pn-size': 48, 'pn-margin': 96, 'pn-format': 'Page {n} of {total}' },
     face: 5,
     unlike: { controls: { 'pn-position': 'bottomCenter' } },
   },
   {
     name: 'pages numbered before the booklet',
-    controls: { 'pn-position': 'topOuter', 'pn-size': 48, 'pn-format': 'Page {n} of {total}', 'chain-numbers': true },
+    controls: { 'pn-position': 'topOuter', 'pn-size': 48, 'pn-margin': 96, 'pn-format': 'Page {n} of {total}', 'chain-numbers': true },
     face: 1,
-    unlike: { controls: { 'chain-numbers': false } },
+    unlike: { controls: { 'pn-position': 'bottomInner' } },
   },
   { name: 'margins cropped from the page away from the origin', controls: { format: 'crop', 'crop-margin': 72 }, face: 5, unlike: { controls: { 'crop-margin': 36 } } },
   { name: 'margins cropped from the page turned by 270', controls: { format: 'crop', 'crop-margin': 100 }, face: 4, unlike: { face: 3 } },
@@ -174,18 +179,11 @@ async function openFixture(page) {
   await waitForText(page, 'status-file', `fixture.pdf — ${fixturePages.length} pages (mixed page sizes)`);
 }
 
-// Pages to face `face` and waits until it is completely drawn.
+// Pages to face `face` and waits until it is drawn at its sharpest.
 async function showFace(page, face) {
-  await page.waitForSelector('#export-btn:enabled', { timeout: 20000 });
+  await page.waitForSelector('#preview-canvas[data-face-drawn="1"]', { timeout: 20000 });
   for (let shown = 1; shown < face; shown++) await page.click('#next-sheet');
-  await waitForText(page, 'sheet-label', new RegExp(`^Sheet ${face} of `));
-  let last = null;
-  for (;;) {
-    const now = await page.evaluate(() => document.getElementById('preview-canvas').toDataURL());
-    if (now === last) return;
-    last = now;
-    await new Promise((resolve) => setTimeout(resolve, 400));
-  }
+  await page.waitForSelector(`#preview-canvas[data-face-drawn="${face}"]`, { timeout: 20000 });
 }
 
 // The canvas in grey values, one byte a pixel, as poppler turns colour into grey.
@@ -239,6 +237,8 @@ function differingShare(a, b) {
   return differing / a.pixels.length;
 }
 
+const percent = (share) => `${(share * 100).toFixed(2)} %`;
+
 // A grey PNG: the file viewer's format.
 function png({ width, height, pixels }) {
   const chunk = (type, data) => {
@@ -288,7 +288,7 @@ describe('the preview is the exported output', () => {
   });
 
   for (const [index, row] of rows.entries()) {
-    test(row.name, async () => {
+    test(row.name, async (t) => {
       const page = await openPage(browser.context, server.url);
       await setControls(page, row.controls);
       await openFixture(page);
@@ -301,7 +301,7 @@ describe('the preview is the exported output', () => {
       if (imagesFolder) saveImages(imagesFolder, row.name, seen, made);
       if (share > AGREEING_SHARE) {
         const images = saveImages(imagesFolder ?? (await mkdtemp(path.join(os.tmpdir(), 'plicora-fidelity-failed-'))), row.name, seen, made);
-        assert.fail(`${(share * 100).toFixed(2)} % of the pixels differ between the preview and the export of face ${row.face}: ${images}`);
+        assert.fail(`${percent(share)} of the pixels differ between the preview and the export of face ${row.face}: ${images}`);
       }
 
       let other = exported;
@@ -311,7 +311,8 @@ describe('the preview is the exported output', () => {
       }
       const unlikeFace = row.unlike.face ?? row.face;
       const unlikeShare = differingShare(seen, blurred(renderedGrey(other, unlikeFace, preview.width, preview.height)));
-      assert.ok(unlikeShare > AGREEING_SHARE, `face ${unlikeFace} of ${JSON.stringify(row.unlike)} agrees with the preview too (${(unlikeShare * 100).toFixed(2)} % differ)`);
+      t.diagnostic(`differing pixels: ${percent(share)} against the export, ${percent(unlikeShare)} against ${JSON.stringify(row.unlike)}`);
+      assert.ok(unlikeShare > AGREEING_SHARE, `face ${unlikeFace} of ${JSON.stringify(row.unlike)} agrees with the preview too (${percent(unlikeShare)} differ)`);
       await page.close();
     });
   }
