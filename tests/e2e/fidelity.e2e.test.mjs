@@ -87,10 +87,10 @@ function fixturePdf() {
   }));
 }
 
-// An 8-page booklet on one sheet after another: face 1 holds pages 8 and 1, face 2 pages 2 and 7,
-// face 3 pages 6 and 3, face 4 pages 4 and 5. Each row compares `face` and sets `controls` before
-// the document opens; `unlike` is the face of the same export, or the controls changed on top of
-// the row's, whose export must not agree with the preview.
+// Folded as one booklet of two sheets, the document's face 1 holds pages 8 and 1, face 2 pages 2
+// and 7, face 3 pages 6 and 3, face 4 pages 4 and 5. Each row sets `controls` before the document
+// opens and compares face `face`; `unlike` is another face of the same export, or controls changed
+// on top of the row's, whose export must not agree with the preview.
 const rows = [
   { name: 'booklet with creep and a gutter, outer sheet', controls: { creep: 10, gutter: 36 }, face: 1, unlike: { controls: { creep: 0 } } },
   { name: 'booklet in signatures of 4, bound on the right, backs flipped', controls: { signature: '4', binding: 'right', 'flip-backs': true }, face: 2, unlike: { controls: { 'flip-backs': false } } },
@@ -290,6 +290,7 @@ describe('the preview is the exported output', () => {
   for (const [index, row] of rows.entries()) {
     test(row.name, async (t) => {
       const page = await openPage(browser.context, server.url);
+      t.after(() => page.close());
       await setControls(page, row.controls);
       await openFixture(page);
       await showFace(page, row.face);
@@ -313,7 +314,6 @@ describe('the preview is the exported output', () => {
       const unlikeShare = differingShare(seen, blurred(renderedGrey(other, unlikeFace, preview.width, preview.height)));
       t.diagnostic(`differing pixels: ${percent(share)} against the export, ${percent(unlikeShare)} against ${JSON.stringify(row.unlike)}`);
       assert.ok(unlikeShare > AGREEING_SHARE, `face ${unlikeFace} of ${JSON.stringify(row.unlike)} agrees with the preview too (${percent(unlikeShare)} differ)`);
-      await page.close();
     });
   }
 });
