@@ -32,6 +32,7 @@ export const ui = {
   get sheetSide() { return byId<HTMLElement>('sheet-side'); },
   get foldedButton() { return byId<HTMLButtonElement>('folded-btn'); },
   get foldHint() { return byId<HTMLElement>('fold-hint'); },
+  get cutMarksHint() { return byId<HTMLElement>('cut-marks-hint'); },
   get duplexTestButton() { return byId<HTMLButtonElement>('duplex-test-btn'); },
   get prevSheet() { return byId<HTMLButtonElement>('prev-sheet'); },
   get nextSheet() { return byId<HTMLButtonElement>('next-sheet'); },

@@ -1,22 +1,33 @@
-// Plain-language help: what each setting does, for someone who has never folded a booklet, and
-// the help panel that lists the keys. Each setting's text is its control's tooltip and, through a
-// hidden copy, its description for screen readers.
+// Plain-language help: what each setting does, for someone who has never folded a booklet or cut
+// a stack, and the help panel that lists the keys and the formats. Each setting's text is its
+// control's tooltip and, through a hidden copy, its description for screen readers.
+import { CUT_MARK_ROOM_PT, MARGIN_FOR_CUT_MARKS_PT } from './cutMarks';
 
 const ONE_POINT = '72 points make an inch, about 25 mm';
 
+// Each format as the Format list names it, and what it makes: the Format list's tooltip and the
+// help panel's list of formats.
+export const formatHelp: readonly [string, string][] = [
+  ['Booklet', 'sheets printed on both sides, folded once down the middle and stapled along the fold.'],
+  ['Mini-booklet', 'eight small pages on one sheet, folded twice.'],
+  ['N-up grid', 'several pages side by side on each sheet.'],
+  [
+    'Cut and stack',
+    'several pages on each sheet, placed so that once the printed stack is cut into its pieces and the piles are laid ' +
+      'on each other, place by place, your pages come in order: numbered tickets, cards, vouchers.',
+  ],
+  ['Step and repeat', 'each page copied into every place on a sheet of its own, to cut out many of the same card or label.'],
+  ['Page numbers only', 'your document with numbers added to its pages.'],
+  ['Crop margins', 'your document with a strip cut from every edge.'],
+];
+
 export const controlHelp: Readonly<Record<string, string>> = {
-  'format': [
-    'What to make from your PDF:',
-    'Booklet: sheets printed on both sides, folded once down the middle and stapled along the fold.',
-    'Mini-booklet: eight small pages on one sheet, folded twice.',
-    'N-up grid: several pages side by side on each sheet.',
-    'Page numbers only: your document with numbers added to its pages.',
-    'Crop margins: your document with a strip cut from every edge.',
-  ].join('\n'),
+  'format': ['What to make from your PDF:', ...formatHelp.map(([format, makes]) => `${format}: ${makes}`)].join('\n'),
   'paper': 'The paper you will print on: every sheet of the result has this size.',
   'landscape':
     'Turns the sheet, never your pages. A booklet or mini-booklet sheet normally lies wide; ticked, it stands tall. ' +
-    'An N-up sheet normally stands tall; ticked, it lies wide. The pages are scaled to fit either way.',
+    'A sheet of the grid formats (N-up, cut and stack, step and repeat) normally stands tall; ticked, it lies wide. ' +
+    'The pages are scaled to fit either way.',
   'auto-rotate':
     'Turns a page a quarter turn when its shape does not match its place on the sheet, such as a wide table in a tall report, ' +
     'so that it fills its place instead of shrinking. Square pages are never turned.',
@@ -51,6 +62,16 @@ export const controlHelp: Readonly<Record<string, string>> = {
   ].join('\n'),
   'scale-percent': 'The size of each page, as a percentage of its own size: 100% is its real size.',
   'cell-border': `Draws a grey frame of this thickness around each page on the sheet; 0 draws none (${ONE_POINT}).`,
+  'gap':
+    'Empty paper between neighbouring pages on the sheet. With a gap you cut on both sides of it, ' +
+    `so a cut a little off the line trims blank paper rather than a page; 0 puts the pages edge to edge (${ONE_POINT}).`,
+  'margin':
+    'An empty border around the whole sheet that no page reaches. Most printers cannot print right to the edge of the paper, ' +
+    `and cut marks are drawn in this border, so they need at least ${CUT_MARK_ROOM_PT} points of it (${ONE_POINT}).`,
+  'double-sided':
+    'Prints on both sides of the paper: your pages are taken in pairs, the first of each pair on the front ' +
+    'and the second on the back, right behind it, so that every piece you cut out has its own front and back. ' +
+    'Print it two-sided: after printing, the status line says which edge to flip on.',
   'pn-position': [
     'Where the number goes on each page:',
     'Outer: on the outside edge, away from the spine (right on right-hand pages, left on left-hand pages).',
@@ -65,6 +86,10 @@ export const controlHelp: Readonly<Record<string, string>> = {
     'The text printed on each page: {n} becomes the page number and {total} the count of numbered pages, ' +
     'so “{n} of {total}” prints “3 of 12”.',
   'crop-marks': 'Draws short lines at the corners of each sheet that show where its edges are, as a guide for cutting.',
+  'cut-marks':
+    'Draws short black lines in the border around the sheet, in line with every cut between the pages: ' +
+    'lay a ruler or the cutter\'s blade across each pair of lines and cut the whole stack there. ' +
+    `They are drawn in the sheet margin, which this sets to ${MARGIN_FOR_CUT_MARKS_PT} points when it is narrower than they need.`,
   'mirror':
     'Prints every sheet as its mirror image, for film or printing plates made from the back. Leave it off for paper.',
   'source-box': [
@@ -119,22 +144,34 @@ function helpPanel(): HTMLDialogElement {
   return elementById('help-panel') as HTMLDialogElement;
 }
 
-// One row per action: its keys, then what it does.
-export function fillHelpPanel(rows: [string, string][]): void {
-  const list = elementById('help-keys');
-  list.replaceChildren(
-    ...rows.map(([keys, does]) => {
-      const row = document.createElement('div');
-      const term = document.createElement('dt');
-      const keyName = document.createElement('kbd');
-      keyName.textContent = keys;
-      term.append(keyName);
-      const description = document.createElement('dd');
-      description.textContent = does;
-      row.append(term, description);
-      return row;
-    }),
-  );
+// A list's rows: each term, in the element that `term` makes of it, then its description.
+function definitionRows(rows: readonly [string, string][], term: (text: string) => Node): HTMLElement[] {
+  return rows.map(([name, text]) => {
+    const row = document.createElement('div');
+    const title = document.createElement('dt');
+    title.append(term(name));
+    const description = document.createElement('dd');
+    description.textContent = text;
+    row.append(title, description);
+    return row;
+  });
+}
+
+function keyName(keys: string): Node {
+  const element = document.createElement('kbd');
+  element.textContent = keys;
+  return element;
+}
+
+function sentence(text: string): string {
+  return text.charAt(0).toUpperCase() + text.slice(1);
+}
+
+// The keys, one row per action (its keys, then what it does), and the formats with what each makes.
+export function fillHelpPanel(keyRows: [string, string][]): void {
+  elementById('help-keys').replaceChildren(...definitionRows(keyRows, keyName));
+  const formats = formatHelp.map(([format, makes]): [string, string] => [format, sentence(makes)]);
+  elementById('help-formats').replaceChildren(...definitionRows(formats, (format) => document.createTextNode(format)));
   elementById('help-close').addEventListener('click', () => helpPanel().close());
 }
 

@@ -23,6 +23,10 @@ function outputSuffix(settings: Readonly<Settings>): string {
       return 'mini-booklet';
     case 'nup':
       return `${settings.cols}x${settings.rows}`;
+    case 'cutstack':
+      return 'cutstack';
+    case 'repeat':
+      return 'repeat';
     case 'numbers':
       return 'numbered';
     case 'crop':

@@ -1,7 +1,7 @@
 // From `Settings` to the engine: which operations run, in which order, with which option records.
 import type { Settings } from './settings';
 
-export type Layout = 'booklet' | 'mini' | 'nup' | 'numbers' | 'crop';
+export type Layout = 'booklet' | 'mini' | 'nup' | 'cutstack' | 'repeat' | 'numbers' | 'crop';
 
 export interface EngineStep {
   layout: Layout;
@@ -54,7 +54,15 @@ export function nUpOptions(settings: Readonly<Settings>): Record<string, unknown
     mirror: settings.mirror,
     sourceBox: settings.sourceBox,
     autoRotate: settings.autoRotate,
+    cutMarks: settings.cutMarks,
+    gapPt: settings.gapPt,
+    marginPt: settings.marginPt,
   };
+}
+
+// Cut and stack and step and repeat: the grid's record, printed on one side or on both.
+export function cuttingOptions(settings: Readonly<Settings>): Record<string, unknown> {
+  return { ...nUpOptions(settings), doubleSided: settings.doubleSided };
 }
 
 // The operations for the current format; each step works on the output of the one before.
@@ -69,6 +77,9 @@ export function engineSteps(settings: Readonly<Settings>): EngineStep[] {
     }
     case 'nup':
       return [{ layout: 'nup', options: nUpOptions(settings) }];
+    case 'cutstack':
+    case 'repeat':
+      return [{ layout: settings.format, options: cuttingOptions(settings) }];
     case 'numbers':
       return [numbering];
     case 'crop':

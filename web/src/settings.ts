@@ -1,6 +1,7 @@
 // The user's layout choices (`Settings`), their defaults, and their binding to the inspector's
 // controls. Every edit updates the value labels and the visible sections, then asks for a new
 // drawing of the preview through the callback given to `bindControls`.
+import { cutMarksHint, withRoomForCutMarks } from './cutMarks';
 import { control, ui } from './elements';
 
 export interface Settings {
@@ -21,7 +22,11 @@ export interface Settings {
   scaleMode: string;
   scalePercent: number;
   cellBorderPt: number;
+  gapPt: number;
+  marginPt: number;
+  doubleSided: boolean;
   cropMarks: boolean;
+  cutMarks: boolean;
   mirror: boolean;
   sourceBox: string;
   chainNumbers: boolean;
@@ -57,7 +62,11 @@ export function defaultSettings(): Settings {
     scaleMode: 'fit',
     scalePercent: 100,
     cellBorderPt: 0,
+    gapPt: 0,
+    marginPt: 0,
+    doubleSided: false,
     cropMarks: false,
+    cutMarks: false,
     mirror: false,
     sourceBox: 'media',
     chainNumbers: false,
@@ -83,6 +92,8 @@ export interface ControlBinding {
   kind: ControlKind;
   // Text inputs and ranges report every keystroke or slider step; the rest report when committed.
   event: 'input' | 'change';
+  // What else the edit changes, given the settings with the edited value.
+  alsoChanges?: (edited: Settings) => Settings;
 }
 
 export const controlBindings: readonly ControlBinding[] = [
@@ -103,7 +114,11 @@ export const controlBindings: readonly ControlBinding[] = [
   { id: 'scale-mode', key: 'scaleMode', kind: 'value', event: 'change' },
   { id: 'scale-percent', key: 'scalePercent', kind: 'float', event: 'input' },
   { id: 'cell-border', key: 'cellBorderPt', kind: 'float', event: 'input' },
+  { id: 'gap', key: 'gapPt', kind: 'float', event: 'input' },
+  { id: 'margin', key: 'marginPt', kind: 'float', event: 'input' },
+  { id: 'double-sided', key: 'doubleSided', kind: 'checked', event: 'change' },
   { id: 'crop-marks', key: 'cropMarks', kind: 'checked', event: 'change' },
+  { id: 'cut-marks', key: 'cutMarks', kind: 'checked', event: 'change', alsoChanges: withRoomForCutMarks },
   { id: 'mirror', key: 'mirror', kind: 'checked', event: 'change' },
   { id: 'source-box', key: 'sourceBox', kind: 'value', event: 'change' },
   { id: 'chain-numbers', key: 'chainNumbers', kind: 'checked', event: 'change' },
@@ -195,6 +210,8 @@ export function outputLabelTexts(current: Settings): Record<string, string> {
     'creep-out': `${formatNumber(current.creepPt)} pt`,
     'gutter-out': `${formatNumber(current.gutterPt)} pt`,
     'border-out': `${formatNumber(current.cellBorderPt)} pt`,
+    'gap-out': `${formatNumber(current.gapPt)} pt`,
+    'margin-out': `${formatNumber(current.marginPt)} pt`,
     'scale-out': `${formatNumber(current.scalePercent)}%`,
     'crop-out': `${formatNumber(current.cropMarginPt)} pt`,
   };
@@ -218,6 +235,9 @@ export function replaceSettings(next: Settings): void {
 export function updateOutputLabels(): void {
   for (const [id, text] of Object.entries(outputLabelTexts(settings))) ui.output(id).textContent = text;
   ui.scaleCustomRow.hidden = settings.scaleMode !== 'custom';
+  const hint = cutMarksHint(settings);
+  ui.cutMarksHint.textContent = hint ?? '';
+  ui.cutMarksHint.hidden = hint === null;
 }
 
 export function applyFormatVisibility(): void {
@@ -232,12 +252,29 @@ export function refreshControls(): void {
   applyFormatVisibility();
 }
 
+// The settings after `binding`'s control was set to `value`, with what else that changes.
+export function editedSettings(current: Readonly<Settings>, binding: ControlBinding, value: SettingValue): Settings {
+  const edited = { ...current, [binding.key]: value };
+  return binding.alsoChanges ? binding.alsoChanges(edited) : edited;
+}
+
+// The controls of the settings that an edit changed besides its own show their new values.
+function writeAlsoChanged(before: Readonly<Settings>, edited: ControlBinding): void {
+  for (const binding of controlBindings) {
+    if (binding !== edited && settings[binding.key] !== before[binding.key]) {
+      writeControl(control(binding.id), binding.kind, settings[binding.key]);
+    }
+  }
+}
+
 // `onEdit` runs after every edit, also while no document is open.
 export function bindControls(onEdit: () => void): void {
   for (const binding of controlBindings) {
     const element = control(binding.id);
     element.addEventListener(binding.event, () => {
-      settings = { ...settings, [binding.key]: readControl(element, binding.kind) };
+      const before = settings;
+      settings = editedSettings(before, binding, readControl(element, binding.kind));
+      writeAlsoChanged(before, binding);
       if (binding.key === 'format') applyFormatVisibility();
       updateOutputLabels();
       onEdit();

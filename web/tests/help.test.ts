@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
-import { controlHelp } from '../src/help';
+import { controlHelp, formatHelp } from '../src/help';
 import { controlBindings } from '../src/settings';
 
 // The page's source folder, fixed when the tests are compiled.
@@ -28,4 +28,15 @@ test('gives each source box and each scale mode a line of its own', () => {
   assert.deepEqual(lines('source-box'), ['Media box', 'Crop box', 'Trim box', 'Bleed box', 'Art box']);
   assert.deepEqual(lines('scale-mode'), ['Fit', 'Fit width', 'Actual size', 'Custom…']);
   assert.deepEqual(lines('pn-position'), ['Outer', 'Inner', 'The first page counts as a right-hand page.']);
+});
+
+test('names every format as the Format list does, in its order, and says what each makes', () => {
+  const html = readFileSync(`${PLICORA_WEB_DIR}/index.html`, 'utf8');
+  const list = /<select id="format">([\s\S]*?)<\/select>/.exec(html)?.[1] ?? '';
+  const offered = [...list.matchAll(/<option [^>]*>([^<]*)<\/option>/g)].map(([, text]) => text);
+  assert.equal(formatHelp.length, offered.length);
+  for (const [index, [format, makes]] of formatHelp.entries()) {
+    assert.ok(offered[index].startsWith(format), `"${offered[index]}" is not named "${format}"`);
+    assert.ok(controlHelp.format.split('\n').includes(`${format}: ${makes}`), format);
+  }
 });

@@ -8,6 +8,8 @@ test('output file names follow the document and the format', () => {
     ['Report.PDF', { format: 'mini' }, 'Report-mini-booklet.pdf'],
     ['scan', { format: 'crop' }, 'scan-cropped.pdf'],
     ['grid.pdf', { format: 'nup', cols: 3, rows: 2 }, 'grid-3x2.pdf'],
+    ['tickets.pdf', { format: 'cutstack', cols: 3, rows: 2 }, 'tickets-cutstack.pdf'],
+    ['card.PDF', { format: 'repeat', cols: 2, rows: 5, doubleSided: true }, 'card-repeat.pdf'],
     ['a.pdf.pdf', { format: 'booklet' }, 'a.pdf-booklet.pdf'],
     ['notes.Pdf', { format: 'numbers' }, 'notes-numbered.pdf'],
     [null, { format: 'booklet' }, 'document-booklet.pdf'],

@@ -4,6 +4,7 @@ import { test } from 'node:test';
 import {
   controlBindings,
   defaultSettings,
+  editedSettings,
   fitToControl,
   isShownFor,
   outputLabelTexts,
@@ -57,25 +58,50 @@ test('value labels use the shortest number form', () => {
     'creep-out': '0 pt',
     'gutter-out': '0 pt',
     'border-out': '0 pt',
+    'gap-out': '0 pt',
+    'margin-out': '0 pt',
     'scale-out': '100%',
     'crop-out': '18 pt',
   });
-  const edited = { ...defaultSettings(), creepPt: 0.75, gutterPt: 12, cellBorderPt: 2.5, scalePercent: 10, cropMarginPt: 144 };
+  const edited = {
+    ...defaultSettings(), creepPt: 0.75, gutterPt: 12, cellBorderPt: 2.5, gapPt: 4.5, marginPt: 72, scalePercent: 10, cropMarginPt: 144,
+  };
   assert.deepEqual(outputLabelTexts(edited), {
     'creep-out': '0.75 pt',
     'gutter-out': '12 pt',
     'border-out': '2.5 pt',
+    'gap-out': '4.5 pt',
+    'margin-out': '72 pt',
     'scale-out': '10%',
     'crop-out': '144 pt',
   });
 });
 
-test('binds all 28 settings, each to one control', () => {
+test('binds all 32 settings, each to one control', () => {
   const keys = Object.keys(defaultSettings());
-  assert.equal(keys.length, 28);
+  assert.equal(keys.length, 32);
   assert.deepEqual(controlBindings.map((binding) => binding.key), keys);
   const inputEvents = controlBindings.filter((binding) => binding.event === 'input').map((binding) => binding.id);
-  assert.deepEqual(inputEvents, ['creep', 'gutter', 'scale-percent', 'cell-border', 'pn-format', 'crop-margin']);
+  assert.deepEqual(inputEvents, ['creep', 'gutter', 'scale-percent', 'cell-border', 'gap', 'margin', 'pn-format', 'crop-margin']);
+});
+
+test('turning cut marks on in a margin too narrow for them widens it to 18 pt; nothing else moves the margin', () => {
+  const binding = (id: string) => controlBindings.find((entry) => entry.id === id) as (typeof controlBindings)[number];
+  const cases: [string, string, boolean | number, Partial<ReturnType<typeof defaultSettings>>, number][] = [
+    // what was set, control, new value, settings before, margin after
+    ['cut marks on, no margin', 'cut-marks', true, { marginPt: 0 }, 18],
+    ['cut marks on, 5.5 pt', 'cut-marks', true, { marginPt: 5.5 }, 18],
+    ['cut marks on, 6 pt', 'cut-marks', true, { marginPt: 6 }, 6],
+    ['cut marks on, 40 pt', 'cut-marks', true, { marginPt: 40 }, 40],
+    ['cut marks off', 'cut-marks', false, { cutMarks: true, marginPt: 2 }, 2],
+    ['margin narrowed under the marks', 'margin', 3, { cutMarks: true, marginPt: 18 }, 3],
+    ['crop marks on', 'crop-marks', true, { marginPt: 0 }, 0],
+  ];
+  for (const [name, id, value, before, margin] of cases) {
+    const edited = editedSettings({ ...defaultSettings(), ...before }, binding(id), value);
+    assert.equal(edited[binding(id).key], value, name);
+    assert.equal(edited.marginPt, margin, name);
+  }
 });
 
 test('a stored value is brought within what its control allows', () => {
@@ -117,10 +143,15 @@ function shownControls(html: string, format: string): string[] {
 test('each format shows its own controls', () => {
   const html = readFileSync(`${PLICORA_WEB_DIR}/index.html`, 'utf8');
   const marks = ['crop-marks', 'mirror', 'source-box'];
+  const grid = ['cols', 'rows', 'direction', 'scale-mode', 'scale-percent', 'cell-border', 'gap', 'margin'];
+  const gridMarks = ['crop-marks', 'cut-marks', 'mirror', 'source-box'];
+  const sheet = ['format', 'paper', 'landscape', 'auto-rotate'];
   const table: [string, string[]][] = [
     ['booklet', ['format', 'paper', 'landscape', 'auto-rotate', 'binding', 'signature', 'creep', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
     ['mini', ['format', 'paper', 'landscape', 'auto-rotate', 'binding', 'gutter', 'flip-backs', 'manual-duplex', 'prepend-blank', ...marks, 'chain-numbers', 'preset-name']],
-    ['nup', ['format', 'paper', 'landscape', 'auto-rotate', 'cols', 'rows', 'direction', 'scale-mode', 'scale-percent', 'cell-border', ...marks, 'preset-name']],
+    ['nup', [...sheet, ...grid, ...gridMarks, 'preset-name']],
+    ['cutstack', [...sheet, ...grid, 'double-sided', ...gridMarks, 'preset-name']],
+    ['repeat', [...sheet, ...grid, 'double-sided', ...gridMarks, 'preset-name']],
     ['numbers', ['format', 'pn-position', 'pn-start', 'pn-skip', 'pn-size', 'pn-margin', 'pn-format', 'preset-name']],
     ['crop', ['format', 'crop-margin', 'preset-name']],
   ];

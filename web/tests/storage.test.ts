@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { beforeEach, test } from 'node:test';
-import { defaultSettings } from '../src/settings';
+import { defaultSettings, fitToControls, type ControlRange } from '../src/settings';
 import {
   addRecent,
   deletePreset,
@@ -103,4 +104,48 @@ test('applying a snapshot starts from the defaults', () => {
   const applied = settingsFromSnapshot({ format: 'nup', cols: 3, cropMarginPt: undefined, rows: '2', legacy: true });
   assert.deepEqual(applied, { ...defaultSettings(), format: 'nup', cols: 3 });
   assert.equal(settingsFromSnapshot({ format: 'crop' }).cropMarginPt, 18);
+});
+
+// The page's source folder, fixed when the tests are compiled.
+declare const PLICORA_WEB_DIR: string;
+
+// The ranges of index.html's inputs and the offered values of its lists, by id.
+function controlRanges(): Map<string, ControlRange> {
+  const html = readFileSync(`${PLICORA_WEB_DIR}/index.html`, 'utf8');
+  const ranges = new Map<string, ControlRange>();
+  for (const [input] of html.matchAll(/<input [^>]*>/g)) {
+    const attribute = (name: string) => new RegExp(` ${name}="([^"]*)"`).exec(input)?.[1];
+    ranges.set(attribute('id') ?? '', { min: attribute('min') ?? '', max: attribute('max') ?? '' });
+  }
+  for (const [, id, options] of html.matchAll(/<select id="([^"]*)">([\s\S]*?)<\/select>/g)) {
+    ranges.set(id, { options: [...options.matchAll(/value="([^"]*)"/g)].map(([, value]) => ({ value })) });
+  }
+  return ranges;
+}
+
+// Applies a stored preset as the Presets menu does, against the controls of index.html.
+function appliedPreset(snapshot: Record<string, unknown>) {
+  const ranges = controlRanges();
+  (globalThis as { document?: unknown }).document = { getElementById: (id: string) => ranges.get(id) };
+  return fitToControls(settingsFromSnapshot(snapshot));
+}
+
+test('a preset keeps the cutting settings, brought within their controls\' ranges', () => {
+  const saved = { ...defaultSettings(), format: 'cutstack', doubleSided: true, cutMarks: true, gapPt: 12, marginPt: 18 };
+  savePreset('Tickets', saved);
+  assert.deepEqual(appliedPreset(readPresets().get('Tickets') ?? {}), saved);
+  const cases: [Record<string, unknown>, Partial<ReturnType<typeof defaultSettings>>][] = [
+    [{ format: 'repeat', gapPt: 1e9, marginPt: 1e9 }, { format: 'repeat', gapPt: 36, marginPt: 72 }],
+    [{ format: 'cutstack', gapPt: -4, marginPt: -0.5 }, { format: 'cutstack', gapPt: 0, marginPt: 0 }],
+    [{ format: 'guillotine', doubleSided: 'yes', cutMarks: 1 }, {}],
+  ];
+  for (const [snapshot, expected] of cases) {
+    assert.deepEqual(appliedPreset(snapshot), { ...defaultSettings(), ...expected }, JSON.stringify(snapshot));
+  }
+});
+
+test('a preset saved before the cutting settings existed loads as it did', () => {
+  const older: Record<string, unknown> = { ...defaultSettings(), format: 'nup', cols: 3, rows: 4, cropMarks: true };
+  for (const key of ['gapPt', 'marginPt', 'doubleSided', 'cutMarks']) delete older[key];
+  assert.deepEqual(appliedPreset(older), { ...defaultSettings(), format: 'nup', cols: 3, rows: 4, cropMarks: true });
 });
