@@ -61,6 +61,21 @@ const states = [
   ['the empty window', async () => {}],
   ['a booklet with a document', (page) => openStory(page)],
   ['an N-up grid', (page) => openStory(page, 'nup')],
+  [
+    'cut and stack, two-sided, with cut marks in too narrow a margin',
+    async (page) => {
+      await openStory(page, 'cutstack');
+      await page.setChecked('#double-sided', true);
+      await page.setChecked('#cut-marks', true);
+      await page.evaluate(() => {
+        const margin = document.getElementById('margin');
+        margin.value = '3';
+        margin.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+      await page.waitForSelector('#cut-marks-hint', { state: 'visible' });
+    },
+  ],
+  ['step and repeat', (page) => openStory(page, 'repeat')],
   ['page numbers', (page) => openStory(page, 'numbers')],
   ['crop', (page) => openStory(page, 'crop')],
   [
@@ -128,7 +143,7 @@ describe('the page for keyboard and screen-reader users', () => {
     await page.getByRole('img', { name: 'Sheet 2 of 4', exact: true }).waitFor();
     await page.selectOption('#format', 'nup');
     await page.selectOption('#scale-mode', 'custom');
-    for (const name of ['Scale %', 'Cell border']) assert.equal(await page.getByRole('slider', { name, exact: true }).count(), 1, name);
+    for (const name of ['Scale %', 'Cell border', 'Gap between cells', 'Sheet margin']) assert.equal(await page.getByRole('slider', { name, exact: true }).count(), 1, name);
     await page.selectOption('#format', 'crop');
     assert.equal(await page.getByRole('slider', { name: 'Margin to remove', exact: true }).count(), 1);
     assert.deepEqual([await page.getAttribute('#status-info', 'role'), await page.getAttribute('#status-info', 'aria-live')], ['status', 'polite']);
@@ -269,7 +284,7 @@ describe('the page for keyboard and screen-reader users', () => {
     await page.close();
   });
 
-  test('offers every action and every sheet by key, and names the keys in the tooltips and the help panel', async () => {
+  test('offers every action and every sheet by key, and names the keys in the tooltips and the keys and the formats in the help panel', async () => {
     const page = await openPage(browser.context, server.url);
     const titles = await page.evaluate(() =>
       ['open-btn', 'export-btn', 'print-btn', 'prev-sheet', 'next-sheet'].map((id) => document.getElementById(id).title),
@@ -317,6 +332,8 @@ describe('the page for keyboard and screen-reader users', () => {
       'End: Last sheet',
       'F1: Show or hide this help',
     ]]);
+    const formats = await page.evaluate(() => [...document.querySelectorAll('#help-formats dt')].map((term) => term.textContent));
+    assert.deepEqual(formats, ['Booklet', 'Mini-booklet', 'N-up grid', 'Cut and stack', 'Step and repeat', 'Page numbers only', 'Crop margins']);
     await page.keyboard.press('Escape');
     assert.equal((await help())[0], false);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'preset-name');

@@ -130,6 +130,28 @@ const rows = [
     face: 2,
     unlike: { controls: { 'cell-border': 0 } },
   },
+  // Cut and stack on 2 × 2 takes two sheets for the 8 pages: cell k of sheet s holds page 2k + s.
+  { name: 'cut and stack 2×2, the second sheet', controls: { format: 'cutstack', rows: 2 }, face: 2, unlike: { face: 1 } },
+  // Two-sided, the 8 pages make 4 pairs on one sheet: fronts 1 3 / 5 7, each back behind its front: 4 2 / 8 6.
+  {
+    name: 'cut and stack 2×2, two-sided, the back face',
+    controls: { format: 'cutstack', rows: 2, 'double-sided': true },
+    face: 2,
+    unlike: { controls: { 'double-sided': false } },
+  },
+  {
+    name: 'step and repeat 3×2 from the trim box, landscape, with a gap',
+    controls: { format: 'repeat', cols: 3, rows: 2, landscape: true, 'source-box': 'trim', gap: 24 },
+    face: 6,
+    unlike: { face: 5 },
+  },
+  { name: 'step and repeat 2×2, two-sided, the back of the second sheet', controls: { format: 'repeat', rows: 2, 'double-sided': true }, face: 4, unlike: { face: 3 } },
+  {
+    name: 'N-up 2×2 with cut marks, a gap and a sheet margin',
+    controls: { format: 'nup', rows: 2, 'cut-marks': true, gap: 36, margin: 72 },
+    face: 1,
+    unlike: { controls: { 'cut-marks': false } },
+  },
   {
     name: 'page numbers at the bottom outer corner, in words, on the page on its side',
     controls: { format: 'numbers', 'pn-position': 'bottomOuter', 'pn-format': 'Page {n} of {total}', 'pn-size': 48 },

@@ -191,7 +191,7 @@ describe('the page served by plicora --serve', () => {
       }),
     );
     assert.deepEqual(controls, [
-      ['format', 'select-one', 'Format', 'booklet', '', 'booklet=Booklet (saddle-stitch)|mini=Mini-booklet (quarter fold)|nup=N-up grid|numbers=Page numbers only|crop=Crop margins'],
+      ['format', 'select-one', 'Format', 'booklet', '', 'booklet=Booklet (saddle-stitch)|mini=Mini-booklet (quarter fold)|nup=N-up grid|cutstack=Cut and stack|repeat=Step and repeat|numbers=Page numbers only|crop=Crop margins'],
       ['paper', 'select-one', 'Paper', 'letter', '', 'letter=Letter|legal=Legal|tabloid=Tabloid|a3=A3|a4=A4|a5=A5|b5=B5'],
       ['landscape', 'checkbox', 'Landscape', false, '', ''],
       ['auto-rotate', 'checkbox', 'Turn pages to fit', false, '', ''],
@@ -208,6 +208,9 @@ describe('the page served by plicora --serve', () => {
       ['scale-mode', 'select-one', 'Scale', 'fit', '', 'fit=Fit|fitWidth=Fit width|noScale=Actual size|custom=Custom…'],
       ['scale-percent', 'range', 'Scale %', '100', '10 400 5', ''],
       ['cell-border', 'range', 'Cell border', '0', '0 4 0.5', ''],
+      ['gap', 'range', 'Gap between cells', '0', '0 36 1', ''],
+      ['margin', 'range', 'Sheet margin', '0', '0 72 1', ''],
+      ['double-sided', 'checkbox', 'Two-sided (fronts and backs)', false, '', ''],
       ['pn-position', 'select-one', 'Position', 'bottomCenter', '', 'bottomCenter=Bottom center|bottomOuter=Bottom outer|bottomInner=Bottom inner|topCenter=Top center|topOuter=Top outer|topInner=Top inner'],
       ['pn-start', 'number', 'Start at', '1', '1', ''],
       ['pn-skip', 'number', 'Skip first', '0', '0', ''],
@@ -215,6 +218,7 @@ describe('the page served by plicora --serve', () => {
       ['pn-margin', 'number', 'Margin (pt)', '24', '4 96', ''],
       ['pn-format', 'text', 'Format', '{n}', '', ''],
       ['crop-marks', 'checkbox', 'Crop marks', false, '', ''],
+      ['cut-marks', 'checkbox', 'Cut marks', false, '', ''],
       ['mirror', 'checkbox', 'Mirror (film/plate)', false, '', ''],
       ['source-box', 'select-one', 'Source box', 'media', '', 'media=Media box|crop=Crop box|trim=Trim box|bleed=Bleed box|art=Art box'],
       ['chain-numbers', 'checkbox', 'Number pages before imposing', false, '', ''],
@@ -225,7 +229,7 @@ describe('the page served by plicora --serve', () => {
     const chrome = await page.evaluate(() =>
       ['open-btn', 'recent-btn', 'recent-menu', 'preset-btn', 'preset-menu', 'print-btn', 'export-btn', 'preset-save',
         'drop-hint', 'preview', 'scale-custom-row', 'sheet-label', 'prev-sheet', 'next-sheet', 'status-file', 'status-info',
-        'creep-out', 'gutter-out', 'scale-out', 'border-out', 'crop-out'].map((id) => {
+        'creep-out', 'gutter-out', 'scale-out', 'border-out', 'gap-out', 'margin-out', 'crop-out', 'cut-marks-hint'].map((id) => {
         const element = document.getElementById(id);
         return [id, element.className, element.children.length && element.tagName !== 'LABEL' ? '' : element.textContent.trim().replace(/\s+/g, ' '), element.hidden, Boolean(element.disabled)];
       }),
@@ -251,7 +255,10 @@ describe('the page served by plicora --serve', () => {
       ['gutter-out', '', '0 pt', false, false],
       ['scale-out', '', '100%', false, false],
       ['border-out', '', '0 pt', false, false],
+      ['gap-out', '', '0 pt', false, false],
+      ['margin-out', '', '0 pt', false, false],
       ['crop-out', '', '18 pt', false, false],
+      ['cut-marks-hint', 'hint', '', true, false],
     ]);
 
     const sections = await page.evaluate(() =>
@@ -434,32 +441,42 @@ describe('the page served by plicora --serve', () => {
     await page.close();
   });
 
-  test('follows a slider while it is dragged, asking for face plans only, the last with its last value', async () => {
-    const page = await openPage();
-    await openStory(page);
-    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
-    const asked = [];
-    page.on('request', (request) => {
-      const address = new URL(request.url());
-      if (address.pathname.startsWith('/api/')) asked.push([address.pathname, request.postData()]);
+  // The sliders that a drag is followed on, each in a format that shows it.
+  const draggedSliders = [
+    { format: 'booklet', slider: 'gutter', key: 'gutterPt' },
+    { format: 'cutstack', slider: 'gap', key: 'gapPt' },
+    { format: 'repeat', slider: 'margin', key: 'marginPt' },
+  ];
+  for (const { format, slider, key } of draggedSliders) {
+    test(`follows the ${slider} slider while it is dragged, asking for face plans only, the last with its last value`, async () => {
+      const page = await openPage();
+      await choose(page, 'format', format);
+      await openStory(page);
+      await waitForText(page, 'status-info', /^6 pages → \d+ sheet faces?$/);
+      await page.waitForSelector('#preview-canvas[data-face-drawn="1"]');
+      const asked = [];
+      page.on('request', (request) => {
+        const address = new URL(request.url());
+        if (address.pathname.startsWith('/api/')) asked.push([address.pathname, request.postData()]);
+      });
+      const lastPlan = page.waitForResponse((answer) => answer.url().includes('/api/plan') && JSON.parse(answer.request().postData()).steps[0].options[key] === 36);
+      await page.evaluate((id) => {
+        const element = document.getElementById(id);
+        for (const value of ['6', '12', '18', '24', '30', '36']) {
+          element.value = value;
+          element.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+      }, slider);
+      await waitForText(page, `${slider}-out`, '36 pt');
+      await lastPlan;
+      await page.waitForSelector('#preview-canvas[data-face-drawn="1"]');
+      assert.ok(asked.length >= 1 && asked.every(([path]) => path === '/api/plan'), JSON.stringify(asked));
+      const values = asked.map(([, body]) => JSON.parse(body).steps[0].options[key]);
+      assert.equal(values.at(-1), 36);
+      assert.equal(await previewHasInk(page), true);
+      await page.close();
     });
-    const lastPlan = page.waitForResponse((answer) => answer.url().includes('/api/plan') && JSON.parse(answer.request().postData()).steps[0].options.gutterPt === 36);
-    await page.evaluate(() => {
-      const slider = document.getElementById('gutter');
-      for (const value of ['6', '12', '18', '24', '30', '36']) {
-        slider.value = value;
-        slider.dispatchEvent(new Event('input', { bubbles: true }));
-      }
-    });
-    await waitForText(page, 'gutter-out', '36 pt');
-    await lastPlan;
-    await page.waitForSelector('#preview-canvas[data-face-drawn="1"]');
-    assert.ok(asked.length >= 1 && asked.every(([path]) => path === '/api/plan'), JSON.stringify(asked));
-    const gutters = asked.map(([, body]) => JSON.parse(body).steps[0].options.gutterPt);
-    assert.equal(gutters.at(-1), 36);
-    assert.equal(await previewHasInk(page), true);
-    await page.close();
-  });
+  }
 
   test('opens the first dropped file whose name ends in .pdf, in any case', async () => {
     const page = await openPage();
@@ -684,6 +701,68 @@ describe('the page served by plicora --serve', () => {
     }
     await choose(page, 'format', 'nup');
     assert.equal(await page.isVisible('#duplex-test-btn'), false);
+    await page.close();
+  });
+
+  // Six pages on a 2 × 1 grid: cut and stack fills three sheets, or two sheets' fronts and backs
+  // with the pages in pairs; step and repeat gives each page a sheet, or each pair a sheet's sides.
+  const cuttingCases = [
+    { controls: { format: 'cutstack', 'double-sided': false }, faces: 3, duplex: '/Simplex' },
+    { controls: { format: 'cutstack', 'double-sided': true }, faces: 4, duplex: '/DuplexFlipLongEdge' },
+    { controls: { format: 'repeat', 'double-sided': false }, faces: 6, duplex: '/Simplex' },
+    { controls: { format: 'repeat', 'double-sided': true }, faces: 6, duplex: '/DuplexFlipLongEdge' },
+    { controls: { format: 'repeat', landscape: true }, faces: 6, duplex: '/DuplexFlipShortEdge' },
+  ];
+  test('plans, shows and exports each format for cutting, one-sided and two-sided, without the booklets\' folding aids', async () => {
+    const page = await openPage();
+    await openStory(page);
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    for (const { controls, faces, duplex } of cuttingCases) {
+      await setControls(page, controls);
+      await waitForText(page, 'status-info', `6 pages → ${faces} sheet faces`);
+      await waitForText(page, 'sheet-label', `Sheet 1 of ${faces}`);
+      await page.waitForSelector('#preview-canvas[data-face-drawn="1"]');
+      assert.equal(await previewHasInk(page), true);
+      const shown = await page.evaluate(() => ['folded-btn', 'fold-hint', 'sheet-side', 'duplex-test-btn'].filter((id) => document.getElementById(id).checkVisibility()));
+      assert.deepEqual(shown, [], JSON.stringify(controls));
+      const exported = await saveDownload(page, () => page.click('#export-btn'));
+      assert.deepEqual([exported.name, pageCountOf(exported.saved), duplexOf(exported.saved)], [`story-${controls.format}.pdf`, faces, duplex]);
+      await exported.cleanup();
+    }
+    await page.close();
+  });
+
+  test('turning Cut marks on gives them room in the sheet margin, and warns while the margin is under 6 pt', async () => {
+    const page = await openPage();
+    await choose(page, 'format', 'cutstack');
+    const margin = () => page.evaluate(() => [
+      document.getElementById('margin').value,
+      document.getElementById('margin-out').textContent,
+      document.getElementById('cut-marks-hint').checkVisibility() ? document.getElementById('cut-marks-hint').textContent : null,
+    ]);
+    const slide = (value) => page.evaluate((points) => {
+      const slider = document.getElementById('margin');
+      slider.value = points;
+      slider.dispatchEvent(new Event('input', { bubbles: true }));
+    }, value);
+    const hint = 'Cut marks need a sheet margin of at least 6 pt.';
+    assert.deepEqual(await margin(), ['0', '0 pt', null]);
+    await page.setChecked('#cut-marks', true);
+    assert.deepEqual(await margin(), ['18', '18 pt', null]);
+    await slide('5');
+    assert.deepEqual(await margin(), ['5', '5 pt', hint]);
+    await slide('6');
+    assert.deepEqual(await margin(), ['6', '6 pt', null]);
+    await slide('0');
+    await page.setChecked('#cut-marks', false);
+    assert.deepEqual(await margin(), ['0', '0 pt', null]);
+    await slide('40');
+    await page.setChecked('#cut-marks', true);
+    assert.deepEqual(await margin(), ['40', '40 pt', null]);
+    await slide('2');
+    assert.deepEqual(await margin(), ['2', '2 pt', hint]);
+    await choose(page, 'format', 'booklet');
+    assert.deepEqual(await margin(), ['2', '2 pt', null]);
     await page.close();
   });
 
