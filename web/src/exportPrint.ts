@@ -23,7 +23,7 @@ export class OutputDelivery {
       const file = await this.host.saveOutput(output.lease.value, output.fileName);
       if (file === null) return;
       setStatus(`Exported ${file}`);
-      void this.host.notify('Booklet exported', `${file} is ready to print.`);
+      void this.host.notify('PDF exported', `${file} is ready to print.`);
     });
   }
 

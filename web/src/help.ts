@@ -13,8 +13,8 @@ export const formatHelp: readonly [string, string][] = [
   ['N-up grid', 'several pages side by side on each sheet.'],
   [
     'Cut and stack',
-    'several pages on each sheet, placed so that once the printed stack is cut into its pieces and the piles are laid ' +
-      'on each other, place by place, your pages come in order: numbered tickets, cards, vouchers.',
+    'several pages on each sheet, ordered so that the printed stack, cut apart and its piles laid on each other, ' +
+      'reads in order: numbered tickets, cards, vouchers.',
   ],
   ['Step and repeat', 'each page copied into every place on a sheet of its own, to cut out many of the same card or label.'],
   ['Page numbers only', 'your document with numbers added to its pages.'],
