@@ -233,15 +233,6 @@ TEST(KeptSource, ANothingToDoPlanShowsTheSourcePages) {
   }
 }
 
-std::string failureOf(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no failure";
-}
-
 // The options a layout refuses are refused by its description with the same message, and the
 // document stays usable.
 TEST(KeptSource, DescriptionsFailAsTheLayoutsDoAndTheSourceStaysUsable) {
@@ -255,9 +246,9 @@ TEST(KeptSource, DescriptionsFailAsTheLayoutsDoAndTheSourceStaysUsable) {
            {"unknown", kLetter}}) {
     SCOPED_TRACE(layout + " " + options.dump());
     const std::string message =
-        failureOf([&] { imposeWithParsedOptions(layout, fixtureDocument(12), options); });
-    EXPECT_NE(message, "no failure");
-    EXPECT_EQ(failureOf([&] {
+        testing::messageOf([&] { imposeWithParsedOptions(layout, fixtureDocument(12), options); });
+    EXPECT_NE(message, "no error");
+    EXPECT_EQ(testing::messageOf([&] {
                 kept.describe({{{"layout", layout}, {"options", options}}});
               }),
               message);
