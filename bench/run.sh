@@ -8,7 +8,9 @@
 # untimed warm-up round, and reports median wall times, their ratios and the peak memory.
 # Goals: faster than pdf-lib; at most 0.6 x the qpdf rewrite's wall time on typeset text and
 # 1.0 x on scanned pages; peak memory at most the rewrite's peak + 32 MiB; the large scanned book
-# under 300 MiB.
+# under 300 MiB. Then, where this build has them: the engine describing sheet faces for the
+# preview (goals: one face in at most 5 ms, every face in at most 100 ms), the local server's
+# memory, and the interactive preview in the desktop window and in Chromium.
 set -euo pipefail
 
 build_dir=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
@@ -174,6 +176,12 @@ for layout in booklet nup crop; do
 done
 if [ -n "${BENCH_LARGE:-}" ]; then
   bench_large
+fi
+
+# The engine describing sheet faces for the preview: one face and every face.
+if [ -x "$build_dir/bench/plicora-bench-describe" ]; then
+  echo "Face descriptions (KeptSource::describe), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$build_dir/bench/plicora-bench-describe" "$data_dir/text-500.pdf" "$data_dir/mixed-2000.pdf"
 fi
 
 # The local server's memory when ten 256 MiB PDFs arrive at once.
