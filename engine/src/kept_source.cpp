@@ -137,6 +137,11 @@ PageCount KeptSource::pageCount() const {
   return document_->pageCount();
 }
 
+std::uint64_t KeptSource::parsedSize() const {
+  constexpr std::uint64_t kHeldPerObject = 3072;
+  return bytes_->size() + kHeldPerObject * document_->pdf().getObjectCount();
+}
+
 SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options,
                                const StopRequest* stop) {
   LayoutRun run(*document_, bytes_, stop);

@@ -147,9 +147,25 @@ TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
     }
     EXPECT_EQ(kept, c.kept) << c.steps.back();
     EXPECT_EQ(documents.count(), kept.size()) << c.steps.back();
-    EXPECT_EQ(documents.bytes(), bytes) << c.steps.back();
+    EXPECT_EQ(documents.heldBytes(), bytes) << c.steps.back();
   }
   EXPECT_NE(KeptDocuments::newHandle(), KeptDocuments::newHandle());
+}
+
+// A document as the engine read it counts what it holds parsed, far more than its bytes: two
+// such documents exceed a bound that their bytes alone would fit many times over.
+TEST(KeptDocumentsTest, CountsADocumentAsReadByItsParsedSize) {
+  const SharedBytes source = testing::bytesOf(smallPdf(3));
+  const std::uint64_t parsed = KeptSource(source).parsedSize();
+  EXPECT_GT(parsed, 4 * source->size());
+  KeptDocuments documents({8, parsed * 3 / 2});
+  for (const char* handle : {"a", "b"}) {
+    documents.keep(handle, source,
+                   std::make_shared<EngineSource>(source, std::make_unique<KeptSource>(source)));
+  }
+  EXPECT_FALSE(documents.find("a"));
+  EXPECT_TRUE(documents.find("b"));
+  EXPECT_EQ(documents.heldBytes(), parsed);
 }
 
 struct Response {
@@ -399,7 +415,7 @@ TEST_F(LocalServerTest, PlansTheFacesOfAKeptDocument) {
       EXPECT_EQ(plan.body, c.answer) << c.query;
     }
   }
-  EXPECT_EQ(server_.documents()->bytes(), smallPdf(3).size());
+  EXPECT_EQ(server_.documents()->heldBytes(), kept.parsedSize());
 }
 
 TEST_F(LocalServerTest, EngineFailuresAnswer422WithTheMessage) {

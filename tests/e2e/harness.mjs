@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { pdfText } from '../../web/src/pdfText.mjs';
+import { pdfText } from '../../web/tests/pdfText.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const modulesDir = process.env.PLICORA_NODE_MODULES ?? path.join(here, '..', '..', 'web', 'node_modules');

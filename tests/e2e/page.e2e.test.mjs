@@ -1,5 +1,6 @@
 // The page in headless Chromium against the real `plicora --serve`: its elements, opening a PDF,
-// regenerating, paging, failing without losing the output, exporting, presets and printing.
+// planning and drawing the faces, paging, failing without losing the preview, exporting, presets
+// and printing.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -35,7 +36,7 @@ async function choose(page, id, value) {
   await page.selectOption(`#${id}`, value);
 }
 
-// Dark pixels in the preview: the renderer drew the sheet's page numbers.
+// Dark pixels in the preview: the sheet's page numbers are drawn.
 async function previewHasInk(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('preview-canvas');
@@ -289,8 +290,8 @@ describe('the page served by plicora --serve', () => {
     // Six pages fill two booklet sheets: four faces.
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
     assert.equal(await textOf(page, 'sheet-label'), 'Sheet 1 of 4');
-    // The face shows first; Export waits for the whole output made behind it.
     await page.waitForSelector('#export-btn:enabled');
+    await page.waitForSelector('#preview-canvas[data-face-drawn="1"]');
     assert.equal(await page.isHidden('#drop-hint'), true);
     assert.equal(await previewHasInk(page), true);
 
@@ -301,6 +302,9 @@ describe('the page served by plicora --serve', () => {
 
     await page.keyboard.press('ArrowRight');
     await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
+    // The canvas names the face once it is drawn at its sharpest.
+    await page.waitForSelector('#preview-canvas[data-face-drawn="2"]');
+    assert.equal(await previewHasInk(page), true);
     await page.keyboard.press('ArrowRight');
     await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
     await page.keyboard.press('ArrowLeft');
@@ -309,7 +313,7 @@ describe('the page served by plicora --serve', () => {
     await page.click('#print-btn');
     await waitForText(page, 'status-info', 'Printing needs the desktop app.');
 
-    // The last good output stays on screen, but Export and Print deliver only what the settings make.
+    // The last good faces stay on screen, but Export and Print deliver only what the settings make.
     await commitNumber(page, 'cols', '0');
     await waitForText(page, 'status-info', /^Imposition failed: ./);
     const reason = (await textOf(page, 'status-info')).slice('Imposition failed: '.length);
@@ -328,7 +332,7 @@ describe('the page served by plicora --serve', () => {
   });
 
   // The local server's answers to one kind of request are held back until the test lets them
-  // through, and pass at once from then on: opening or imposing takes as long as the test wants.
+  // through, and pass at once from then on: opening or planning takes as long as the test wants.
   async function holdRequests(page, pattern) {
     let release = () => undefined;
     const released = new Promise((resolve) => {
@@ -349,15 +353,14 @@ describe('the page served by plicora --serve', () => {
 
   const slowWork = [
     { name: 'opening', requests: '**/api/open', focused: 'open-btn', start: (page) => openMadePdf(page, 'large.pdf', 8), text: 'Opening large.pdf…', status: '8 pages → 4 sheet faces' },
-    { name: 'imposing', requests: '**/api/impose**', focused: 'paper', start: (page) => choose(page, 'paper', 'a4'), text: 'Imposing…', status: '6 pages → 4 sheet faces' },
+    { name: 'planning', requests: '**/api/plan**', focused: 'paper', start: (page) => choose(page, 'paper', 'a4'), text: 'Imposing…', status: '6 pages → 4 sheet faces' },
   ];
   for (const { name, requests, focused, start, text, status } of slowWork) {
     test(`shows long ${name} over the last sheet until the new sheet is drawn, announced politely without taking focus`, async () => {
       const page = await openPage();
       await openStory(page);
       await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
-      // The whole output comes after the face and names the sheet faces again.
-      await page.waitForSelector('#export-btn:enabled');
+      await page.waitForSelector('#preview-canvas[data-face-drawn]');
       assert.equal(await workIndicatorText(page), null);
       await page.evaluate(() => document.getElementById('status-info').replaceChildren());
 
@@ -401,12 +404,12 @@ describe('the page served by plicora --serve', () => {
     await page.evaluate(() => document.getElementById('status-info').replaceChildren());
     await choose(page, 'paper', 'a4');
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
-    // The export waits for the whole output, made after the sheet face shown first.
+    // The whole output is made for the export alone.
     assert.deepEqual((await saveAndRead(page)).sheet, [842, 595]);
     assert.deepEqual(answers, [
-      ['/api/impose-sheet', true, 410],
+      ['/api/plan', true, 410],
       ['/api/open', false, 200],
-      ['/api/impose-sheet', true, 200],
+      ['/api/plan', true, 200],
       ['/api/impose', true, 200],
     ]);
     await page.close();
@@ -428,6 +431,33 @@ describe('the page served by plicora --serve', () => {
     await page.press('#cols', 'Tab');
     const grid = await saveAndRead(page);
     assert.deepEqual([grid.name, grid.pages], ['story-3x1.pdf', 2]);
+    await page.close();
+  });
+
+  test('follows a slider while it is dragged, asking for face plans only, the last with its last value', async () => {
+    const page = await openPage();
+    await openStory(page);
+    await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
+    const asked = [];
+    page.on('request', (request) => {
+      const address = new URL(request.url());
+      if (address.pathname.startsWith('/api/')) asked.push([address.pathname, request.postData()]);
+    });
+    const lastPlan = page.waitForResponse((answer) => answer.url().includes('/api/plan') && JSON.parse(answer.request().postData()).steps[0].options.gutterPt === 36);
+    await page.evaluate(() => {
+      const slider = document.getElementById('gutter');
+      for (const value of ['6', '12', '18', '24', '30', '36']) {
+        slider.value = value;
+        slider.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    });
+    await waitForText(page, 'gutter-out', '36 pt');
+    await lastPlan;
+    await page.waitForSelector('#preview-canvas[data-face-drawn="1"]');
+    assert.ok(asked.length >= 1 && asked.every(([path]) => path === '/api/plan'), JSON.stringify(asked));
+    const gutters = asked.map(([, body]) => JSON.parse(body).steps[0].options.gutterPt);
+    assert.equal(gutters.at(-1), 36);
+    assert.equal(await previewHasInk(page), true);
     await page.close();
   });
 
@@ -587,9 +617,10 @@ describe('the page served by plicora --serve', () => {
     }
     assert.deepEqual(sides, ['Front of sheet 1 of 2', 'Front of sheet 2 of 2', 'Back of sheet 2 of 2', 'Back of sheet 1 of 2']);
 
-    // The last face holds pages 2 and 7: the view opens on pages 2 and 3.
+    // The last face holds pages 2 and 7: the view opens on pages 2 and 3, the second spread.
     await page.click('#folded-btn');
     await waitForSpread(page, { label: 'Pages 2–3 of 8', reading: '2 3' });
+    await page.waitForSelector('#preview-canvas[data-spread-drawn="2"]:not([data-face-drawn])');
     assert.deepEqual(await folded(), ['Folded', false, 'true', true]);
     assert.deepEqual(await seriousViolations(page), []);
     await page.click('#next-sheet');

@@ -1,26 +1,26 @@
 // The local server of `plicora --serve` as the page's host: the server keeps an opened document
-// under a handle and imposes it by that handle, the page keeps the outputs' bytes (and the
-// document's file, to send again should the server have dropped it), Export is a download, and files
-// come from the file chooser or a drop on the window. There is no printing, no recent-documents
-// list of the desktop and no update.
-import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost, type SheetAlone } from './host';
+// under a handle, describes its sheet faces and imposes it by that handle, the page keeps the
+// outputs' bytes (and the document's file, for the preview's renderer and to send again should
+// the server have dropped it), Export is a download, and files come from the file chooser or a
+// drop on the window. There is no printing, no recent-documents list of the desktop and no update.
+import type { PreviewSource } from './documentReading';
+import { facePlanOf, type FacePlan } from './facePlan';
+import { HostCommandError, type DocumentChoice, type DocumentReceiver, type EngineDocument, type EngineHost } from './host';
 import { Lease } from './lease';
 import { hasPdfExtension, lastPathComponent } from './names';
 import type { EngineStep } from './options';
-import type { PreviewSource } from './outputReading';
 
 const DOWNLOAD_LINK_LIFETIME_MS = 10000;
 
+// An output: the preview never opens one.
 class BytesDocument implements EngineDocument {
-  constructor(
-    readonly bytes: Uint8Array<ArrayBuffer>,
-    readonly pages: number,
-    readonly mixedSizes = false,
-  ) {}
+  readonly pages = 0;
+  readonly mixedSizes = false;
 
-  // The renderer takes over the bytes it is given: it gets a copy.
+  constructor(readonly bytes: Uint8Array<ArrayBuffer>) {}
+
   previewSource(): PreviewSource {
-    return { data: this.bytes.slice() };
+    throw new Error('the preview draws the opened document, not outputs');
   }
 }
 
@@ -50,14 +50,16 @@ class KeptDocument implements EngineDocument {
   ) {}
 
   previewSource(): PreviewSource {
-    throw new Error('the preview shows outputs, not the opened document');
+    return { file: this.file };
   }
 }
 
-type Body = Uint8Array<ArrayBuffer> | Blob;
+type Body = Uint8Array<ArrayBuffer> | Blob | string;
 
+// A text body is JSON; any other is a PDF.
 function send(command: string, query: string, body?: Body): Promise<Response> {
-  return fetch(`/api/${command}${query}`, { method: 'POST', body, headers: { 'Content-Type': 'application/pdf' } });
+  const type = typeof body === 'string' ? 'application/json' : 'application/pdf';
+  return fetch(`/api/${command}${query}`, { method: 'POST', body, headers: { 'Content-Type': type } });
 }
 
 // A failure carries the server's message.
@@ -96,9 +98,9 @@ async function open(file: Blob): Promise<Lease<EngineDocument>> {
 
 // A request on `source`: an opened document goes by its handle, and is sent again, once and
 // silently, when the server has dropped it; an output goes as its bytes.
-async function postOn(source: EngineDocument, command: string, parameters: Record<string, string>): Promise<Response> {
+async function postOn(source: EngineDocument, command: string, parameters: Record<string, string>, body?: string): Promise<Response> {
   if (!(source instanceof KeptDocument)) return post(command, `?${new URLSearchParams(parameters)}`, bytesOf(source));
-  const byHandle = () => send(command, `?${new URLSearchParams({ handle: source.handle, ...parameters })}`);
+  const byHandle = () => send(command, `?${new URLSearchParams({ handle: source.handle, ...parameters })}`, body);
   let response = await byHandle();
   if (response.status === DOCUMENT_GONE) {
     source.handle = (await keep(source.file)).handle;
@@ -149,25 +151,18 @@ export class BrowserHost implements EngineHost {
   async impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
     const parameters = { layout: step.layout, options: JSON.stringify(step.options) };
     const bytes = new Uint8Array(await (await postOn(source, 'impose', parameters)).arrayBuffer());
-    return leased(new BytesDocument(bytes, 0));
+    return leased(new BytesDocument(bytes));
   }
 
-  // The server answers the face's PDF (or the source itself, whose page `sheet` is the face) and
-  // tells the output's sheet count and the face it made in headers.
-  async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {
-    const parameters = { layout: step.layout, options: JSON.stringify(step.options), sheet: String(sheet) };
-    const response = await postOn(source, 'impose-sheet', parameters);
-    const made = Number(response.headers.get('Plicora-Sheet') ?? sheet);
-    const sheets = Number(response.headers.get('Plicora-Sheets') ?? made);
-    const whole = response.headers.get('Plicora-Whole') === 'true';
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    return { lease: leased(new BytesDocument(bytes, 0)), sheets, sheet: made, page: whole ? made : 1 };
+  async plan(source: EngineDocument, steps: readonly EngineStep[], sheets?: readonly number[]): Promise<FacePlan> {
+    const response = await postOn(source, 'plan', {}, JSON.stringify({ steps, ...(sheets ? { sheets } : {}) }));
+    return facePlanOf(await response.json());
   }
 
   async duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
     const query = `?${new URLSearchParams({ options: JSON.stringify(options) })}`;
     const bytes = new Uint8Array(await (await post('duplex-test', query, new Uint8Array())).arrayBuffer());
-    return leased(new BytesDocument(bytes, 0));
+    return leased(new BytesDocument(bytes));
   }
 
   // The browser saves the download where its user says; the page learns nothing of it.

@@ -1,12 +1,13 @@
 // The desktop program as the page's host: the host reads files itself and keeps every source and
-// output under a handle (bulk bytes never cross the bridge), serves outputs to the preview at a
-// URL of its own origin, writes exports and print files, and sends the files of the program's
-// start, of later starts and of drops as events.
-import type { DocumentChoice, DocumentReceiver, EngineDocument, EngineHost, ProgressState, SheetAlone } from './host';
+// output under a handle (bulk bytes never cross the bridge), serves an opened document to the
+// preview's renderer at a URL of its own origin, describes sheet faces, writes exports and print
+// files, and sends the files of the program's start, of later starts and of drops as events.
+import type { PreviewSource } from './documentReading';
+import { facePlanOf, type FacePlan } from './facePlan';
+import type { DocumentChoice, DocumentReceiver, EngineDocument, EngineHost, ProgressState } from './host';
 import { Lease } from './lease';
 import { firstPdfPath, lastPathComponent } from './names';
 import type { EngineStep } from './options';
-import type { PreviewSource } from './outputReading';
 import { scheduleUpdateCheck } from './updates';
 
 // The bridge's two directions, as the host offers them.
@@ -18,16 +19,12 @@ export interface Bridge {
 // What the host answers for a document it keeps.
 interface HostAnswer {
   handle: number;
-  // Given for an opened document; an output's sheets are counted by the preview.
+  // Given for an opened document.
   pages?: number;
   mixedSizes?: boolean;
-  // Given for an output.
+  // Where the document is served, and its size.
   url?: string;
   size?: number;
-  // Given for one sheet face made alone; `whole` when the output is the source itself.
-  sheets?: number;
-  sheet?: number;
-  whole?: boolean;
 }
 
 class HandleDocument implements EngineDocument {
@@ -63,9 +60,6 @@ function firstText(payload: unknown): string | null {
 }
 
 export class DesktopHost implements EngineHost {
-  // Numbers the impositions that may be stopped.
-  private jobs = 0;
-
   constructor(private readonly bridge: Bridge) {}
 
   documentAt(path: string): DocumentChoice {
@@ -77,25 +71,13 @@ export class DesktopHost implements EngineHost {
     return typeof path === 'string' && path !== '' ? this.documentAt(path) : null;
   }
 
-  // An imposition that may be stopped is numbered as a job, which the host drops once `stop` aborts.
-  async impose(source: EngineDocument, step: EngineStep, stop?: AbortSignal): Promise<Lease<EngineDocument>> {
-    const args = { source: handleOf(source), layout: step.layout, options: step.options };
-    if (!stop) return this.kept('impose', args);
-    const job = ++this.jobs;
-    const drop = () => void this.bridge.invoke('stop_impose', { job }).catch(() => undefined);
-    const made = this.kept('impose', { ...args, job });
-    stop.addEventListener('abort', drop, { once: true });
-    try {
-      return await made;
-    } finally {
-      stop.removeEventListener('abort', drop);
-    }
+  impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
+    return this.kept('impose', { source: handleOf(source), layout: step.layout, options: step.options });
   }
 
-  async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {
-    const answer = await this.bridge.invoke<HostAnswer>('impose_sheet', { source: handleOf(source), layout: step.layout, options: step.options, sheet });
-    const made = answer.sheet ?? sheet;
-    return { lease: this.keep(answer), sheets: answer.sheets ?? made, sheet: made, page: answer.whole ? made : 1 };
+  async plan(source: EngineDocument, steps: readonly EngineStep[], sheets?: readonly number[]): Promise<FacePlan> {
+    const args = { source: handleOf(source), steps, ...(sheets ? { sheets } : {}) };
+    return facePlanOf(await this.bridge.invoke('plan', args));
   }
 
   duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
@@ -152,11 +134,7 @@ export class DesktopHost implements EngineHost {
 
   // A command whose answer is a document the host keeps until its lease is released.
   private async kept(command: string, args: Record<string, unknown>): Promise<Lease<EngineDocument>> {
-    return this.keep(await this.bridge.invoke<HostAnswer>(command, args));
-  }
-
-  private keep(answer: HostAnswer): Lease<EngineDocument> {
-    const document = new HandleDocument(answer);
+    const document = new HandleDocument(await this.bridge.invoke<HostAnswer>(command, args));
     return Lease.of<EngineDocument>(document, () => this.release(document.handle));
   }
 

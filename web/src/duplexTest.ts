@@ -1,10 +1,12 @@
 // The duplex test sheet for the booklet settings on screen: handed to the system's print dialog,
 // preset two-sided as the booklets print, where the host has one; else delivered as a file.
-import type { EngineHost } from './host';
+import type { EngineDocument, EngineHost } from './host';
+import type { Lease } from './lease';
 import { bookletOptions } from './options';
 import { duplexTestStatus } from './printAdvice';
-import { currentSettings } from './settings';
+import { currentSettings, type Settings } from './settings';
 import { reportFailure, setStatus } from './status';
+import { IMPOSING_TEXT, type WorkIndicator } from './workIndicator';
 
 export const DUPLEX_TEST_FILE = 'duplex-test.pdf';
 
@@ -12,14 +14,17 @@ export class DuplexTestDelivery {
   // A second click while the sheet is under way does nothing more.
   private busy = false;
 
-  constructor(private readonly host: EngineHost) {}
+  constructor(
+    private readonly host: EngineHost,
+    private readonly work: WorkIndicator,
+  ) {}
 
   async deliver(): Promise<void> {
     if (this.busy) return;
     this.busy = true;
     const settings = currentSettings();
     try {
-      const sheet = await this.host.duplexTestSheet(bookletOptions(settings));
+      const sheet = await this.made(settings);
       try {
         const printed = await this.host.printOutput(sheet.value, DUPLEX_TEST_FILE);
         if (!printed) await this.host.saveOutput(sheet.value, DUPLEX_TEST_FILE);
@@ -31,6 +36,16 @@ export class DuplexTestDelivery {
       reportFailure('Duplex test sheet failed', error);
     } finally {
       this.busy = false;
+    }
+  }
+
+  // Made under the work indicator.
+  private async made(settings: Readonly<Settings>): Promise<Lease<EngineDocument>> {
+    const work = this.work.begin(IMPOSING_TEXT);
+    try {
+      return await this.host.duplexTestSheet(bookletOptions(settings));
+    } finally {
+      work.end();
     }
   }
 }

@@ -1,7 +1,7 @@
 // Delivering the output: Export saves it where the user chooses, Print hands a copy to the
 // system's print dialog. Both act on the settings on screen: they wait for the opening and the
-// regeneration under way, refuse when the latest imposition failed, name the file after the
-// output they deliver and hold the output until the host is done with it.
+// plan under way, refuse when the latest plan failed, and only then have the whole output made,
+// name the file after it and hold it until the host is done with it.
 import type { EngineHost } from './host';
 import type { DocumentPipeline, MadeOutput } from './pipeline';
 import { printedStatus } from './printAdvice';
@@ -51,14 +51,14 @@ export class OutputDelivery {
       reportFailure('Fix the settings first', failure.reason);
       return;
     }
-    const output = this.pipeline.holdOutput();
-    if (output === null) return;
+    let output: MadeOutput | null = null;
     try {
-      await deliverOutput(output);
+      output = await this.pipeline.makeOutput();
+      if (output !== null) await deliverOutput(output);
     } catch (error) {
       reportFailure(`${action} failed`, error);
     } finally {
-      output.lease.release();
+      output?.lease.release();
     }
   }
 }

@@ -2,17 +2,18 @@
 // local server of `plicora --serve` differ in where documents live, how outputs are saved and
 // printed and how files arrive; each is one implementation of `EngineHost`, and no other part of
 // the page asks where it runs.
+import type { PreviewSource } from './documentReading';
+import type { FacePlan } from './facePlan';
 import type { Lease } from './lease';
 import type { EngineStep } from './options';
-import type { PreviewSource } from './outputReading';
 
 // A source document or an output as the host keeps it.
 export interface EngineDocument {
-  // A source's pages; an output's sheets are counted by the preview, and this is 0.
+  // A source's pages; 0 for an output, which is never counted.
   readonly pages: number;
   // Whether a source's pages are not all of one size; false for an output.
   readonly mixedSizes: boolean;
-  // What the preview opens to show it.
+  // What the preview's renderer opens to draw an opened document's pages.
   previewSource(): PreviewSource;
 }
 
@@ -31,17 +32,6 @@ export interface DocumentReceiver {
   showDropping(dropping: boolean): void;
 }
 
-// One sheet face of an output, made alone for the preview before the whole output.
-export interface SheetAlone {
-  lease: Lease<EngineDocument>;
-  // The sheet faces of the whole output.
-  sheets: number;
-  // The face made, counted from 1: the last one when the output has fewer than asked for.
-  sheet: number;
-  // The page of the document that shows the face.
-  page: number;
-}
-
 export type ProgressState = 'indeterminate' | 'none';
 
 export interface EngineHost {
@@ -49,12 +39,12 @@ export interface EngineHost {
   documentAt(path: string): DocumentChoice;
   // Asks the user for a document; null when none was chosen.
   chooseDocument(): Promise<DocumentChoice | null>;
-  // Runs one engine step on `source`; the output is the caller's to release. Once `stop` aborts,
-  // the host may end the step early, failing it.
-  impose(source: EngineDocument, step: EngineStep, stop?: AbortSignal): Promise<Lease<EngineDocument>>;
-  // Where the host makes one sheet face faster than the whole output: the face `sheet` (counted
-  // from 1) of what `impose` makes, drawn as in it; the face is the caller's to release.
-  imposeSheet?(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone>;
+  // Runs one engine step on `source`; the output is the caller's to release.
+  impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>>;
+  // What `steps`, run one on the output of the one before, would put on the faces `sheets`
+  // (counted from 1; every face when absent) of an opened document, described by the engine
+  // without making a PDF; fails with the engine's message as `impose` would.
+  plan(source: EngineDocument, steps: readonly EngineStep[], sheets?: readonly number[]): Promise<FacePlan>;
   // Saves `output` under a name the user may change from `fileName`; answers the name of the
   // file written for the status, or null when there is nothing to report.
   saveOutput(output: EngineDocument, fileName: string): Promise<string | null>;

@@ -11,7 +11,7 @@ import { installHelp } from './help';
 import type { EngineHost } from './host';
 import { wireMenus } from './menus';
 import { DocumentPipeline } from './pipeline';
-import { currentSheet, isFoldedChosen, loadPreview, moveSheet, prepareRenderer, showCurrentSheet, toggleFolded } from './preview';
+import { moveSheet, openDocument, prepareRenderer, showCurrentSheet, showFaces, toggleFolded, wantedSheets } from './preview';
 import { bindControls, refreshControls } from './settings';
 import { installShortcuts } from './shortcuts';
 
@@ -55,14 +55,14 @@ function showDropping(dropping: boolean): void {
 
 async function start(): Promise<void> {
   const host = pageHost();
-  const pipeline = new DocumentPipeline(host, { load: loadPreview, prepare: prepareRenderer, showCurrentSheet, currentSheet, isFoldedChosen });
-  const scheduleRegeneration = () => pipeline.scheduleRegeneration();
-  bindControls(scheduleRegeneration);
+  const pipeline = new DocumentPipeline(host, { prepare: prepareRenderer, openDocument, wantedSheets, showFaces, showCurrentSheet });
+  const regenerate = () => void pipeline.regenerate();
+  bindControls(regenerate);
   refreshControls();
   installHelp();
-  wireButtons(pipeline, new OutputDelivery(host, pipeline), new DuplexTestDelivery(host));
+  wireButtons(pipeline, new OutputDelivery(host, pipeline), new DuplexTestDelivery(host, pipeline.work));
   installShortcuts({ moveSheetBy: (delta) => showSheetMovedBy(pipeline, delta), quit: () => host.quit() });
-  wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: scheduleRegeneration });
+  wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: regenerate });
   watchStageSize(pipeline);
   await host.start({ open: (choice) => pipeline.open(choice), showDropping });
   host.offerUpdates();

@@ -1,41 +1,34 @@
-// The open document and its output: opening what the host hands over, turning `Settings` into
-// engine calls, running regenerations one at a time, and keeping the status bar, the action
-// buttons and the preview up to date. The document, the output and the output the preview shows
-// are leases: each user releases its own, and the host forgets a document when the last is gone.
+// The open document and its preview: opening what the host hands over, turning `Settings` into
+// face plans, one plan at a time and at once on every change, and keeping the status bar, the
+// action buttons and the preview up to date; and, for Export and Print, the whole output of the
+// settings on screen. The document and the outputs are leases: each user releases its own, and
+// the host forgets a document when the last is gone.
 import { ui } from './elements';
 import { foldedBook, foldHint, type FoldedBook } from './folding';
-import type { DocumentChoice, EngineDocument, EngineHost, SheetAlone } from './host';
+import type { DocumentChoice, EngineDocument, EngineHost } from './host';
 import type { Lease } from './lease';
 import { outputFileName } from './names';
 import { engineSteps, type EngineStep } from './options';
-import type { PreviewSource } from './outputReading';
-import { singleFlight, type SingleFlight, type Timers } from './scheduler';
+import { PlannedFaces } from './plannedFaces';
+import { coalescing, type Coalescing, type Timers } from './scheduler';
 import { currentSettings, type Settings } from './settings';
 import { reportFailure, setStatus } from './status';
 import { addRecent } from './storage';
-import { IMPOSING_TEXT, openingText, WorkIndicator, type Work } from './workIndicator';
+import { IMPOSING_TEXT, openingText, WorkIndicator } from './workIndicator';
 
 // The sheet preview as the pipeline drives it.
 export interface SheetPreview {
-  // Opens an output, with its folded booklet when it is one, or one face of an output made alone,
-  // and answers the output's sheet count; the previous one is shown until this succeeds.
-  load(source: PreviewSource, book: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number>;
-  showCurrentSheet(): Promise<void>;
-  // Gets ready to open an output soon, while the document it comes from is being read.
+  // Gets ready to draw soon, while a document is being read.
   prepare(): void;
-  // The sheet face being viewed, counted from 1.
-  currentSheet(): number;
-  // Whether the folded view is chosen; it shows whole outputs only.
-  isFoldedChosen(): boolean;
-}
-
-// While the whole output is being made after one of its faces was shown alone: what another face
-// is made from, the folded booklet that names the faces' sides, and the face shown.
-interface Facing {
-  input: Lease<EngineDocument>;
-  step: EngineStep;
-  book: FoldedBook | null;
-  sheet: number;
+  // Starts opening the document's pages for drawing; the preview holds the lease it is given.
+  openDocument(source: Lease<EngineDocument>): void;
+  // The faces to ask the engine for with a plan whose folded booklet is `book`: those shown and
+  // those drawn ahead.
+  wantedSheets(book: FoldedBook | null): number[];
+  // Shows the faces of a plan, which the preview then holds; the faces before are shown until
+  // this succeeds.
+  showFaces(faces: PlannedFaces, book: FoldedBook | null): Promise<void>;
+  showCurrentSheet(): Promise<void>;
 }
 
 // An output with what it was made from: the file name that describes it and the settings.
@@ -45,7 +38,12 @@ export interface MadeOutput {
   settings: Readonly<Settings>;
 }
 
-const REGENERATION_DELAY_MS = 200;
+// The document and the settings of the latest plan shown.
+interface Planned {
+  source: Lease<EngineDocument>;
+  settings: Readonly<Settings>;
+}
+
 const OPEN_FAILED = "Couldn't open that PDF";
 
 export function pagesText(pages: number): string {
@@ -77,11 +75,6 @@ export async function imposeDocument(host: EngineHost, source: EngineDocument, s
   return output;
 }
 
-// What the last of `steps` imposes: the source itself, or the output of the steps before it.
-async function lastStepInput(host: EngineHost, source: Lease<EngineDocument>, steps: readonly EngineStep[]): Promise<Lease<EngineDocument>> {
-  return steps.length > 1 ? imposeDocument(host, source.value, steps.slice(0, -1)) : source.share();
-}
-
 // The hint under Signatures when the booklet's fold would be too thick.
 function showFoldHint(hint: string | null): void {
   ui.foldHint.textContent = hint ?? '';
@@ -91,31 +84,24 @@ function showFoldHint(hint: string | null): void {
 export class DocumentPipeline {
   private name: string | null = null;
   private source: Lease<EngineDocument> | null = null;
-  private output: MadeOutput | null = null;
-  // The output the preview reads from, which may still be the one before `output`.
-  private previewed: Lease<EngineDocument> | null = null;
-  private facing: Facing | null = null;
-  // Counts regenerations: the whole output made behind a shown face is kept only while its
-  // regeneration is the latest.
+  private planned: Planned | null = null;
+  // Counts plans and documents: an answer is shown only while its plan is the latest.
   private generations = 0;
-  // The whole output of the latest regeneration while it is made behind its shown face, and what
-  // stops it once a newer regeneration or document takes over.
-  private building: Promise<void> | null = null;
-  private stopBuilding: AbortController | null = null;
-  // Faces asked for by paging, one after the other.
-  private paging: Promise<void> = Promise.resolve();
-  // Why the latest imposition failed; null after a success and for a new document.
+  // Why the latest plan failed; null after a success and for a new document.
   private failure: { reason: unknown } | null = null;
+  // A failed opening is told until the next action: a plan asked for before it is shown, but
+  // leaves the status alone.
+  private openFailureShown = false;
   private readonly openings = new Set<Promise<void>>();
-  private readonly regeneration: SingleFlight;
-  private readonly work: WorkIndicator;
+  private readonly regeneration: Coalescing;
+  readonly work: WorkIndicator;
 
   constructor(
     private readonly host: EngineHost,
     private readonly preview: SheetPreview,
     timers?: Timers,
   ) {
-    this.regeneration = singleFlight(() => this.generate(), () => this.source !== null, REGENERATION_DELAY_MS, timers);
+    this.regeneration = coalescing(() => this.generate(), () => this.source !== null);
     this.work = new WorkIndicator(timers);
   }
 
@@ -124,50 +110,50 @@ export class DocumentPipeline {
     return this.name;
   }
 
-  get hasOutput(): boolean {
-    return this.output !== null;
-  }
-
-  // Whether the stage shows a sheet: an output, or a face made alone before its output exists.
+  // Whether the stage shows a sheet.
   get showsSheet(): boolean {
-    return this.previewed !== null;
-  }
-
-  // A lease of its own on the current output, for a user that needs it beyond this moment.
-  holdOutput(): MadeOutput | null {
-    return this.output === null ? null : { ...this.output, lease: this.output.lease.share() };
+    return this.planned !== null;
   }
 
   get latestFailure(): { reason: unknown } | null {
     return this.failure;
   }
 
-  // Resolves once no document is being opened and no regeneration is asked for or under way,
-  // including the whole output of the latest: the output and the failure then match the document
-  // and the settings on screen.
+  // Resolves once no document is being opened and no plan is asked for or under way: the plan
+  // shown and the failure then match the document and the settings on screen.
   async settled(): Promise<void> {
-    while (this.openings.size > 0 || !this.regeneration.isIdle() || this.building !== null) {
-      await Promise.all([...this.openings, this.regeneration.idle(), this.building]);
+    while (this.openings.size > 0 || !this.regeneration.isIdle()) {
+      await Promise.all([...this.openings, this.regeneration.idle()]);
     }
   }
 
-  scheduleRegeneration(): void {
-    this.regeneration.schedule();
-  }
-
+  // Plans the settings on screen now, or as soon as the plan under way is answered.
   regenerate(): Promise<void> {
+    this.openFailureShown = false;
     return this.regeneration.run();
   }
 
-  // Shows the sheet being viewed; until the whole output is made, that face is made alone.
-  async showCurrentSheet(): Promise<void> {
-    const wanted = this.paging.then(() => this.showFaceWanted());
-    this.paging = wanted.catch(() => undefined);
-    await wanted;
-    await this.preview.showCurrentSheet();
+  showCurrentSheet(): Promise<void> {
+    return this.preview.showCurrentSheet();
   }
 
-  // Reads and counts the chosen document, then makes its output; when reading fails, the open
+  // Makes the whole output of the document and the settings of the latest plan shown, under the
+  // work indicator; null while none is shown. The output is the caller's to release.
+  async makeOutput(): Promise<MadeOutput | null> {
+    if (this.planned === null) return null;
+    const { settings } = this.planned;
+    const source = this.planned.source.share();
+    const fileName = outputFileName(this.name, settings);
+    const work = this.work.begin(IMPOSING_TEXT);
+    try {
+      return { lease: await imposeDocument(this.host, source.value, engineSteps(settings)), fileName, settings };
+    } finally {
+      work.end();
+      source.release();
+    }
+  }
+
+  // Reads and counts the chosen document, then plans its faces; when reading fails, the open
   // document stays as it was.
   open(choice: DocumentChoice): Promise<void> {
     const opening = this.openAndGenerate(choice);
@@ -198,6 +184,7 @@ export class DocumentPipeline {
       }
     } catch (error) {
       reportFailure(OPEN_FAILED, error);
+      this.openFailureShown = true;
       return;
     }
     await this.regenerate();
@@ -214,161 +201,58 @@ export class DocumentPipeline {
     if (choice !== null) await this.open(choice);
   }
 
-  // Leases end with the state that held them. A generation under way keeps its own lease on the
-  // previous source until it ends; a whole output made behind a face of the previous source is
-  // dropped.
+  // Leases end with the state that held them; a plan under way holds its own lease on the
+  // previous document until it ends, and is shown no more.
   private makeCurrent(name: string, source: Lease<EngineDocument>): void {
-    this.supersede();
+    this.generations++;
     this.source?.release();
-    this.output?.lease.release();
+    this.planned?.source.release();
     this.name = name;
     this.source = source;
-    this.output = null;
+    this.planned = null;
     this.failure = null;
+    this.preview.openDocument(source.share());
   }
 
-  // A newer regeneration or document takes over: the whole output still being made for the one
-  // before is stopped, and dropped if it comes all the same.
-  private supersede(): number {
-    this.stopBuilding?.abort();
-    this.stopBuilding = null;
-    this.building = null;
-    return ++this.generations;
-  }
-
-  // One generation: where the host makes the face being viewed alone, that face, then the whole
-  // output behind it; otherwise the whole output. A failure keeps the previous output. A newer
-  // generation or document takes over at once: what this one still makes is dropped when it comes.
+  // One plan of the settings on screen, shown once answered unless a newer plan or document took
+  // over meanwhile. A failure keeps the faces shown before.
   private async generate(): Promise<void> {
-    const generation = this.supersede();
+    const generation = ++this.generations;
+    const isLatest = () => this.generations === generation;
     const source = (this.source as Lease<EngineDocument>).share();
     const work = this.work.begin(IMPOSING_TEXT);
     this.host.setProgress('indeterminate');
-    showFoldHint(foldHint(currentSettings(), source.value.pages));
     try {
-      await this.makeAndShow(source, work, () => this.generations === generation);
+      await this.planAndShow(source, isLatest);
     } catch (error) {
-      reportFailure('Imposition failed', error);
+      if (isLatest() && !this.openFailureShown) reportFailure('Imposition failed', error);
     } finally {
       work.end();
-      this.endGeneration();
+      this.host.setProgress('none');
+      this.updateActionButtons();
       source.release();
     }
   }
 
-  private endGeneration(): void {
-    if (this.building !== null) return;
-    this.host.setProgress('none');
-    this.updateActionButtons();
-  }
-
-  private async makeAndShow(source: Lease<EngineDocument>, work: Work, isLatest: () => boolean): Promise<void> {
+  private async planAndShow(source: Lease<EngineDocument>, isLatest: () => boolean): Promise<void> {
     const settings = currentSettings();
     const steps = engineSteps(settings);
-    const book = foldedBook(settings, source.value.pages);
-    const input = await this.keepingFailure(() => lastStepInput(this.host, source, steps));
-    const made: Facing = { input, step: steps[steps.length - 1], book, sheet: 0 };
-    if (!this.host.imposeSheet || (book !== null && this.preview.isFoldedChosen())) {
-      await this.makeWhole(made, settings, source.value.pages, isLatest);
-      return;
-    }
-    try {
-      await this.showFirstFace(made, source.value.pages);
-    } catch (error) {
-      input.release();
-      throw error;
-    }
-    work.end();
-    this.buildBehind(made, settings, source.value.pages, isLatest);
-  }
-
-  // Makes the whole output behind the face shown; Export and Print wait for it.
-  private buildBehind(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean): void {
-    const stop = new AbortController();
-    const building = this.makeWhole(made, settings, pages, isLatest, stop.signal)
-      .catch((error: unknown) => {
-        if (isLatest()) reportFailure('Imposition failed', error);
-      })
-      .finally(() => {
-        if (this.building !== building) return;
-        this.building = null;
-        this.stopBuilding = null;
-        this.endGeneration();
-      });
-    this.building = building;
-    this.stopBuilding = stop;
-  }
-
-  // Makes, keeps and shows the whole output; one that a newer generation took over from is
-  // released unseen. Ends the lease on its input.
-  private async makeWhole(made: Facing, settings: Readonly<Settings>, pages: number, isLatest: () => boolean, stop?: AbortSignal): Promise<void> {
-    try {
-      const output = await this.keepOutput(settings, () => this.host.impose(made.input.value, made.step, stop), isLatest);
-      if (output === null) return;
-      await this.endFacing();
-      if (!isLatest()) return;
-      await this.show(output.lease, made.book, pages);
-    } finally {
-      if (isLatest()) this.facing = null;
-      made.input.release();
-    }
-  }
-
-  // Shows the face being viewed, made alone, with the whole output's sheet count.
-  private async showFirstFace(facing: Facing, pages: number): Promise<void> {
-    await this.endFacing();
-    const sheets = await this.showFace(facing, facing.input.value, this.preview.currentSheet());
-    this.facing = facing;
-    setStatus(sheetFacesText(pages, sheets));
-  }
-
-  // Faces asked for by paging are not shown once the whole output is on its way to the preview.
-  private async endFacing(): Promise<void> {
-    this.facing = null;
-    await this.paging;
-  }
-
-  // A face asked for by paging holds its input of its own: the generation may end meanwhile.
-  private async showFaceWanted(): Promise<void> {
-    const facing = this.facing;
-    const sheet = this.preview.currentSheet();
-    if (facing === null || facing.sheet === sheet) return;
-    const input = facing.input.share();
-    try {
-      await this.showFace(facing, input.value, sheet);
-    } finally {
-      input.release();
-    }
-  }
-
-  // The preview holds the face; the face's own lease ends here.
-  private async showFace(facing: Facing, input: EngineDocument, sheet: number): Promise<number> {
-    const imposeSheet = this.host.imposeSheet as NonNullable<EngineHost['imposeSheet']>;
-    const face = await this.keepingFailure(() => imposeSheet.call(this.host, input, facing.step, sheet));
-    try {
-      const sheets = await this.showInPreview(face.lease, facing.book, face);
-      facing.sheet = face.sheet;
-      await this.showStage();
-      return sheets;
-    } finally {
-      face.lease.release();
-    }
-  }
-
-  private async show(output: Lease<EngineDocument>, book: FoldedBook | null, pages: number): Promise<void> {
-    const sheets = await this.showInPreview(output, book);
-    await this.showStage();
-    setStatus(sheetFacesText(pages, sheets));
-  }
-
-  private async showStage(): Promise<void> {
+    const pages = source.value.pages;
+    const book = foldedBook(settings, pages);
+    showFoldHint(foldHint(settings, pages));
+    const plan = await this.keepingFailure(() => this.host.plan(source.value, steps, this.preview.wantedSheets(book)), isLatest);
+    if (!isLatest()) return;
+    this.planned?.source.release();
+    this.planned = { source: source.share(), settings };
+    this.failure = null;
     ui.dropHint.hidden = true;
     ui.preview.hidden = false;
-    await this.preview.showCurrentSheet();
+    await this.preview.showFaces(new PlannedFaces(this.host, source.share(), steps, plan), book);
+    if (isLatest() && !this.openFailureShown) setStatus(sheetFacesText(pages, plan.sheets));
   }
 
-  // Keeps why the engine failed, unless a newer generation took over.
-  private async keepingFailure<T>(engineWork: () => Promise<T>, isLatest: () => boolean = () => true): Promise<T> {
+  // Keeps why the engine failed, unless a newer plan or document took over.
+  private async keepingFailure<T>(engineWork: () => Promise<T>, isLatest: () => boolean): Promise<T> {
     try {
       return await engineWork();
     } catch (error) {
@@ -377,38 +261,8 @@ export class DocumentPipeline {
     }
   }
 
-  // Makes and keeps the output of `settings`, or keeps why it failed; null when a newer
-  // generation took over meanwhile, whose output this one is not.
-  private async keepOutput(settings: Readonly<Settings>, impose: () => Promise<Lease<EngineDocument>>, isLatest: () => boolean): Promise<MadeOutput | null> {
-    const fileName = outputFileName(this.name, settings);
-    const lease = await this.keepingFailure(impose, isLatest);
-    if (!isLatest()) {
-      lease.release();
-      return null;
-    }
-    this.output?.lease.release();
-    this.output = { lease, fileName, settings };
-    this.failure = null;
-    return this.output;
-  }
-
-  // The preview holds the output it reads from until it reads from another.
-  private async showInPreview(output: Lease<EngineDocument>, book: FoldedBook | null, face?: SheetAlone): Promise<number> {
-    const shown = output.share();
-    let sheets: number;
-    try {
-      sheets = await this.preview.load(shown.value.previewSource(), book, face && { sheets: face.sheets, sheet: face.sheet, page: face.page });
-    } catch (error) {
-      shown.release();
-      throw error;
-    }
-    this.previewed?.release();
-    this.previewed = shown;
-    return sheets;
-  }
-
   private updateActionButtons(): void {
-    const disabled = this.output === null;
+    const disabled = this.planned === null;
     ui.exportButton.disabled = disabled;
     ui.printButton.disabled = disabled;
   }

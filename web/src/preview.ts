@@ -1,175 +1,122 @@
-// The sheet preview: one sheet face of the latest output at a time, or in the folded view one
-// spread of the folded booklet cut from its faces, drawn by the PDF renderer into the canvas,
-// fitted into the stage at the display's pixel density.
+// The sheet preview: one sheet face at a time, or in the folded view one spread of the folded
+// booklet cut from its faces, composed on the canvas from the faces' descriptions and the opened
+// document's pages, fitted into the stage at the display's pixel density.
+//
+// For tests: once the sharpest composition of what is shown is on the canvas, the canvas carries
+// `data-face-drawn` with the number of the face shown (counted from 1), or in the folded view
+// `data-spread-drawn` with the number of the spread shown (counted from 1); a new drawing removes
+// both until it is done.
 import { ui } from './elements';
+import { composeFace, PAPER } from './faceComposer';
+import { bitmapSize, placedSize, type Size } from './faceGeometry';
+import { pageItems, type Face } from './facePlan';
 import { faceOfSpread, sideLabel, spreadHolding, spreadLabel, spreadOfFace, spreadPages, type FoldedBook } from './folding';
-import type { SheetAlone } from './host';
-import { ReadFailure, sourceParameters, type PreviewSource, type RangeReaderFactory } from './outputReading';
-import { warmUpPdf } from './rendererWarmUp';
+import type { EngineDocument } from './host';
+import type { Lease } from './lease';
+import type { PlannedFaces } from './plannedFaces';
+import { loadTextFont, openSource, prepareRenderer } from './renderer';
+import { SourcePages, type Placement } from './sourcePages';
 import { drawSpread, spreadSides, spreadSize } from './spreadDrawing';
 
-interface RenderTask {
-  promise: Promise<void>;
-  cancel(): void;
-}
-
-interface Viewport {
-  width: number;
-  height: number;
-}
-
-interface RendererPage {
-  getViewport(options: { scale: number }): Viewport;
-  render(options: { canvasContext: CanvasRenderingContext2D; viewport: Viewport }): RenderTask;
-}
-
-interface RendererDocument {
-  numPages: number;
-  getPage(pageNumber: number): Promise<RendererPage>;
-  destroy(): Promise<void>;
-}
-
-interface LoadingTask {
-  promise: Promise<RendererDocument>;
-  destroy(): Promise<void>;
-}
-
-interface Renderer {
-  GlobalWorkerOptions: { workerSrc: string };
-  PDFWorker: new () => object;
-  PDFDataRangeTransport: RangeReaderFactory;
-  getDocument(options: Record<string, unknown>): LoadingTask;
-  RenderingCancelledException: new (...args: never[]) => Error;
-}
+export { prepareRenderer };
 
 const INSET_PX = 24;
 const MIN_AREA_PX = 50;
-const PAPER = '#ffffff';
-
-// The renderer's files sit beside the page's script.
-function assetUrl(path: string): string {
-  return new URL(`vendor/pdfjs/${path}`, import.meta.url).href;
-}
-
-let renderer: Promise<Renderer> | null = null;
-// One renderer worker for every output: starting a worker per output costs more than opening it.
-let rendererWorker: object | null = null;
-let previewDocument: RendererDocument | null = null;
-let previewReading = new ReadFailure();
-let sheet = 1;
-// The folded booklet of the output shown, when it is one.
-let book: FoldedBook | null = null;
-let foldedChosen = false;
-// Where the document shown is one sheet face made alone: the whole output's face count, the
-// document's page that shows the face, and the folded booklet that names the sides of the faces.
-let alone: { sheets: number; page: number; book: FoldedBook | null } | null = null;
+const FACE_DRAWN = 'data-face-drawn';
+const SPREAD_DRAWN = 'data-spread-drawn';
 
 interface FoldedView {
   book: FoldedBook;
   spread: number;
 }
 
-// The spread shown while the folded view is chosen and the output is a folded booklet.
+// The opened documents' pages, oldest first: the one shown, and any opened since.
+let sources: { document: EngineDocument; pages: Promise<SourcePages> }[] = [];
+let planned: PlannedFaces | null = null;
+let sheet = 1;
+// The folded booklet of the faces shown, when they are one.
+let book: FoldedBook | null = null;
+let foldedChosen = false;
+// The spread shown while the folded view is chosen and the faces are a folded booklet.
 let folded: FoldedView | null = null;
-let renderTask: RenderTask | null = null;
-let renderCounter = 0;
+let shows = 0;
+let draws = 0;
 
-// Loaded on first need and kept; a failed load is forgotten so that the next need tries again.
-function loadRenderer(): Promise<Renderer> {
-  if (!renderer) {
-    renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
-      module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
-      rendererWorker = new module.PDFWorker();
-      warmUp(module).catch(() => undefined);
-      return module;
-    });
-    renderer.catch(() => {
-      renderer = null;
-    });
+// The renderer opens each opened document once, while its first plan is asked for.
+export function openDocument(source: Lease<EngineDocument>): void {
+  if (sources.some((entry) => entry.document === source.value)) {
+    source.release();
+    return;
   }
-  return renderer;
+  const opening = Promise.resolve().then(() => openSource(source.value.previewSource()));
+  const entry = { document: source.value, pages: opening.then((opened) => new SourcePages(opened, source)) };
+  entry.pages.catch(() => {
+    sources = sources.filter((other) => other !== entry);
+    source.release();
+  });
+  sources.push(entry);
 }
 
-// What the renderer opens every document with: the one worker and its files beside the page.
-function openingOptions(): Record<string, unknown> {
-  return { worker: rendererWorker, cMapUrl: assetUrl('cmaps/'), cMapPacked: true, standardFontDataUrl: assetUrl('standard_fonts/'), isEvalSupported: false };
+function pagesOf(faces: PlannedFaces): Promise<SourcePages> {
+  if (!sources.some((entry) => entry.document === faces.document)) openDocument(faces.shareDocument());
+  return (sources.find((entry) => entry.document === faces.document) as (typeof sources)[number]).pages;
 }
 
-// The warm-up's document while it is drawn.
-let warmingUp: LoadingTask | null = null;
+// Documents opened before the one shown are shown no more.
+function closeBefore(document: EngineDocument): void {
+  const index = sources.findIndex((entry) => entry.document === document);
+  for (const entry of sources.slice(0, index)) void entry.pages.then((pages) => pages.close(), () => undefined);
+  sources = sources.slice(index);
+}
 
-// Draws a sample page off screen, once, so that the first sheet does not pay for the renderer's
-// first drawing. A document to show ends it: a document opened at start does not wait for it.
-async function warmUp(pdfjs: Renderer): Promise<void> {
-  const task = pdfjs.getDocument({ data: warmUpPdf(), ...openingOptions() });
-  warmingUp = task;
-  try {
-    const page = await (await task.promise).getPage(1);
-    const viewport = page.getViewport({ scale: 2 });
-    const canvas = new OffscreenCanvas(viewport.width, viewport.height);
-    await page.render({ canvasContext: canvas.getContext('2d') as unknown as CanvasRenderingContext2D, viewport }).promise;
-  } finally {
-    warmingUp = null;
-    await task.destroy();
+// The spread that the folded view opens on for `fold`: the one with the first page shown, or the
+// one with the first page of the face shown.
+function spreadFor(fold: FoldedBook): number {
+  const pageShown = folded ? spreadPages(folded.book.spreads[folded.spread])[0] : null;
+  return pageShown === null ? spreadOfFace(fold, sheet) : spreadHolding(fold, Math.min(pageShown, fold.pages));
+}
+
+function facesOfSpreads(fold: FoldedBook, spreads: number[]): number[] {
+  const wanted = spreads.filter((index) => index >= 0 && index < fold.spreads.length);
+  return [...new Set(wanted.flatMap((index) => spreadSides(fold.spreads[index]).map((side) => side.face + 1)))];
+}
+
+// The faces that the preview shows for `fold` and those it draws ahead: asked for with the plan.
+export function wantedSheets(fold: FoldedBook | null): number[] {
+  if (foldedChosen && fold) {
+    const spread = spreadFor(fold);
+    return facesOfSpreads(fold, [spread, spread + 1, spread - 1]);
   }
+  return [sheet, sheet + 1, sheet - 1].filter((wanted) => wanted >= 1);
 }
 
-// Starts loading the renderer and readying it, so that a document being opened does not wait for
-// it: as soon as the window is ready, and again when a document is opened should that load have
-// failed.
-export function prepareRenderer(): void {
-  loadRenderer().catch(() => undefined);
-}
-
-// Opens an output, with its folded booklet when it is one, or one face of it made alone; answers
-// the output's sheet count.
-export async function loadPreview(source: PreviewSource, fold: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
-  const pdfjs = await loadRenderer();
-  void warmingUp?.destroy().catch(() => undefined);
-  const reading = new ReadFailure();
-  const task = pdfjs.getDocument({ ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)), ...openingOptions() });
-  let opened: RendererDocument;
+// Shows the faces of a new plan, with its folded booklet when it is one; resolves once they are
+// drawn from what is at hand. The sheet or the pages being viewed stay, within the new count.
+export async function showFaces(faces: PlannedFaces, fold: FoldedBook | null): Promise<void> {
+  const show = ++shows;
   try {
-    opened = await reading.unlessFailed(task.promise);
+    await pagesOf(faces);
   } catch (error) {
-    void task.destroy().catch(() => undefined);
+    faces.release();
     throw error;
   }
-  const previous = previewDocument;
-  previewDocument = opened;
-  previewReading = reading;
-  void previous?.destroy().catch(() => undefined);
-  if (face) return showAlone(face, fold);
-  alone = null;
-  // The sheet or the pages being viewed survive a new output, clamped to its count.
-  const pageShown = folded ? spreadPages(folded.book.spreads[folded.spread])[0] : null;
-  book = fold?.faces.length === opened.numPages ? fold : null;
-  sheet = Math.min(sheet, opened.numPages) || 1;
-  folded = foldedChosen && book ? { book, spread: pageShown === null ? spreadOfFace(book, sheet) : spreadHolding(book, Math.min(pageShown, book.pages)) } : null;
-  return opened.numPages;
+  if (show !== shows) {
+    faces.release();
+    return;
+  }
+  closeBefore(faces.document);
+  planned?.release();
+  planned = faces;
+  const nextBook = fold?.faces.length === faces.sheets ? fold : null;
+  const spread = nextBook && foldedChosen ? spreadFor(nextBook) : 0;
+  book = nextBook;
+  sheet = Math.min(sheet, faces.sheets) || 1;
+  folded = foldedChosen && book ? { book, spread } : null;
+  await showCurrentSheet();
 }
 
-// The face is shown alone until the whole output comes; the folded view waits for it, while the
-// side of the face is named as soon as the face shows. A move made while the face was being made
-// stays: the face then asked for follows.
-function showAlone(face: Omit<SheetAlone, 'lease'>, fold: FoldedBook | null): number {
-  alone = { sheets: face.sheets, page: face.page, book: fold?.faces.length === face.sheets ? fold : null };
-  book = null;
-  folded = null;
-  sheet = Math.min(sheet, face.sheets) || 1;
-  return face.sheets;
-}
-
-export function sheetCount(): number {
-  return alone?.sheets ?? previewDocument?.numPages ?? 0;
-}
-
-export function isFoldedChosen(): boolean {
-  return foldedChosen;
-}
-
-export function currentSheet(): number {
-  return sheet;
+function sheetCount(): number {
+  return planned?.sheets ?? 0;
 }
 
 function clamp(value: number, lowest: number, highest: number): number {
@@ -179,21 +126,16 @@ function clamp(value: number, lowest: number, highest: number): number {
 // Moves by sheet faces, or by spreads in the folded view.
 export function moveSheet(delta: number): number {
   if (folded) folded.spread = clamp(folded.spread + delta, 0, folded.book.spreads.length - 1);
-  else if (previewDocument) sheet = clamp(sheet + delta, 1, sheetCount());
+  else if (planned) sheet = clamp(sheet + delta, 1, sheetCount());
   return sheet;
 }
 
-// The folded view stays chosen across outputs; it shows while the output is a folded booklet.
+// The folded view stays chosen across plans; it shows while the faces are a folded booklet.
 // Leaving it returns to the face that holds the spread shown.
 export function toggleFolded(): void {
   foldedChosen = !foldedChosen;
   if (folded) sheet = faceOfSpread(folded.book, folded.spread);
   folded = foldedChosen && book ? { book, spread: spreadOfFace(book, sheet) } : null;
-}
-
-interface Size {
-  width: number;
-  height: number;
 }
 
 function fittedScale(size: Size, stage: HTMLElement): number {
@@ -202,101 +144,128 @@ function fittedScale(size: Size, stage: HTMLElement): number {
   return Math.min(width / size.width, height / size.height);
 }
 
-// Sizes the canvas to `size` device pixels, shown at the display's pixel density, and paints it paper white.
-function paperContext(canvas: HTMLCanvasElement, size: Size, ratio: number): CanvasRenderingContext2D {
-  canvas.width = Math.floor(size.width);
-  canvas.height = Math.floor(size.height);
+// Sizes the canvas to `size` device pixels, shown at the display's pixel density.
+function sizedContext(canvas: HTMLCanvasElement, size: Size, ratio: number): CanvasRenderingContext2D {
+  canvas.width = Math.ceil(size.width);
+  canvas.height = Math.ceil(size.height);
   canvas.style.width = `${Math.floor(size.width / ratio)}px`;
   canvas.style.height = `${Math.floor(size.height / ratio)}px`;
   const context = canvas.getContext('2d', { alpha: false });
   if (!context) throw new Error('the preview canvas has no 2-D drawing context');
-  context.fillStyle = PAPER;
-  context.fillRect(0, 0, canvas.width, canvas.height);
   return context;
 }
 
-// One request to draw: what it draws with, and its number; a newer request supersedes it.
-interface DrawRequest {
-  pdfjs: Renderer;
-  reading: ReadFailure;
-  number: number;
+function placements(faces: Face[], scale: number): Placement[] {
+  return faces.flatMap((face) => pageItems(face).map((item) => ({ item, size: bitmapSize(item.box, placedSize(item.box, item.matrix, scale)) })));
 }
 
-function superseded(request: DrawRequest): boolean {
-  return renderCounter !== request.number;
+// What a view draws: its faces at one scale, and how the composed faces go onto the canvas.
+interface View {
+  faces: Face[];
+  scale: number;
+  present(compose: (face: Face, context: CanvasRenderingContext2D) => void): void;
+  drawnAttribute: [string, string];
 }
 
-// One render at a time: a newer request cancels it. Answers whether it drew to the end.
-async function paint(request: DrawRequest, page: RendererPage, canvasContext: CanvasRenderingContext2D, viewport: Viewport): Promise<boolean> {
-  const task = page.render({ canvasContext, viewport });
-  renderTask = task;
-  try {
-    await request.reading.unlessFailed(task.promise);
-    return true;
-  } catch (error) {
-    if (!(error instanceof request.pdfjs.RenderingCancelledException)) throw error;
-    return false;
-  } finally {
-    if (!superseded(request)) renderTask = null;
+// Composes the view from the bitmaps at hand once every page has one, drawing at once those that
+// have none; then again once the pages wanting sharper bitmaps have them. Answers whether it got
+// to the end before a newer drawing took over.
+async function paint(view: View, pages: SourcePages, isCurrent: () => boolean): Promise<boolean> {
+  const wanted = placements(view.faces, view.scale);
+  const fonts = view.faces.some((face) => face.items.some((item) => item.type === 'text')) ? loadTextFont().catch(() => undefined) : undefined;
+  await Promise.all([...wanted.filter((placement) => pages.held(placement.item) === null).map((placement) => pages.draw(placement, false)), fonts]);
+  const compose = (face: Face, context: CanvasRenderingContext2D) => composeFace(context, face, view.scale, (item) => pages.held(item));
+  if (!isCurrent()) return false;
+  view.present(compose);
+  const blurred = wanted.filter((placement) => pages.lacks(placement));
+  if (blurred.length > 0) {
+    await Promise.all(blurred.map((placement) => pages.draw(placement, false)));
+    if (!isCurrent()) return false;
+    view.present(compose);
   }
+  ui.previewCanvas.setAttribute(...view.drawnAttribute);
+  return true;
 }
 
-// The faces of a spread are drawn off screen first; the spread then replaces the canvas at once.
-async function paintSpread(request: DrawRequest, document: RendererDocument, view: FoldedView, canvas: HTMLCanvasElement, stage: HTMLElement): Promise<void> {
+function faceView(face: Face, ratio: number): View {
+  const scale = fittedScale(face, ui.stage) * ratio;
+  return {
+    faces: [face],
+    scale,
+    present: (compose) => compose(face, sizedContext(ui.previewCanvas, { width: face.width * scale, height: face.height * scale }, ratio)),
+    drawnAttribute: [FACE_DRAWN, String(face.sheet)],
+  };
+}
+
+// The faces of a spread are composed off screen, then cut into the spread on the canvas.
+function spreadView(view: FoldedView, faces: Face[], ratio: number): View {
   const spread = view.book.spreads[view.spread];
-  const faceNumbers = [...new Set(spreadSides(spread).map((side) => side.face))];
-  const pages = await request.reading.unlessFailed(Promise.all(faceNumbers.map((face) => document.getPage(face + 1))));
-  const ratio = window.devicePixelRatio || 1;
-  const face = pages[0].getViewport({ scale: 1 });
-  const scale = fittedScale(spreadSize(view.book, spread, face.width, face.height), stage) * ratio;
-  const faces = new Map<number, HTMLCanvasElement>();
-  for (const [index, page] of pages.entries()) {
-    if (superseded(request)) return;
-    const viewport = page.getViewport({ scale });
-    const faceCanvas = window.document.createElement('canvas');
-    if (!(await paint(request, page, paperContext(faceCanvas, viewport, 1), viewport))) return;
-    faces.set(faceNumbers[index], faceCanvas);
-  }
-  if (superseded(request)) return;
-  const drawn = faces.get(faceNumbers[0]) as HTMLCanvasElement;
-  drawSpread(paperContext(canvas, spreadSize(view.book, spread, drawn.width, drawn.height), ratio), view.book, spread, faces);
+  const scale = fittedScale(spreadSize(view.book, spread, faces[0].width, faces[0].height), ui.stage) * ratio;
+  return {
+    faces,
+    scale,
+    present: (compose) => {
+      const canvases = new Map<number, HTMLCanvasElement>();
+      for (const face of faces) {
+        const canvas = document.createElement('canvas');
+        compose(face, sizedContext(canvas, { width: face.width * scale, height: face.height * scale }, 1));
+        canvases.set(face.sheet - 1, canvas);
+      }
+      const first = canvases.get(faces[0].sheet - 1) as HTMLCanvasElement;
+      const context = sizedContext(ui.previewCanvas, spreadSize(view.book, spread, first.width, first.height), ratio);
+      context.fillStyle = PAPER;
+      context.fillRect(0, 0, context.canvas.width, context.canvas.height);
+      drawSpread(context, view.book, spread, canvases);
+    },
+    drawnAttribute: [SPREAD_DRAWN, String(view.spread + 1)],
+  };
 }
 
-// Renders can overlap (navigation, resizing, regeneration): each request cancels the running one,
-// a request overtaken while fetching its pages draws nothing, and only the newest forgets the task.
-export async function renderSheet(canvas: HTMLCanvasElement, stage: HTMLElement): Promise<void> {
-  if (!previewDocument) return;
-  const number = ++renderCounter;
-  renderTask?.cancel();
-  renderTask = null;
-  const request = { pdfjs: await loadRenderer(), reading: previewReading, number };
-  if (folded) {
-    await paintSpread(request, previewDocument, folded, canvas, stage);
-    return;
+// The pages of the faces next to those shown, drawn at the size they will be shown at, behind
+// every page wanted on screen.
+async function drawAhead(faces: PlannedFaces, pages: SourcePages, ratio: number, isCurrent: () => boolean): Promise<void> {
+  const neighbours = folded ? facesOfSpreads(folded.book, [folded.spread + 1, folded.spread - 1]) : [sheet + 1, sheet - 1].filter((wanted) => wanted >= 1 && wanted <= faces.sheets);
+  const neighbourFaces = await faces.faces(neighbours);
+  if (!isCurrent()) return;
+  for (const face of neighbourFaces) {
+    const scale = folded ? fittedScale(spreadSize(folded.book, folded.book.spreads[folded.spread], face.width, face.height), ui.stage) * ratio : fittedScale(face, ui.stage) * ratio;
+    for (const placement of placements([face], scale)) if (pages.lacks(placement)) void pages.draw(placement, true).catch(() => undefined);
   }
-  const page = await request.reading.unlessFailed(previewDocument.getPage(alone?.page ?? sheet));
-  if (superseded(request)) return;
-  const ratio = window.devicePixelRatio || 1;
-  const viewport = page.getViewport({ scale: fittedScale(page.getViewport({ scale: 1 }), stage) * ratio });
-  // Drawn off screen first, the sheet then replaces the one shown at once: no blank sheet between.
-  const drawn = window.document.createElement('canvas');
-  if (!(await paint(request, page, paperContext(drawn, viewport, 1), viewport)) || superseded(request)) return;
-  paperContext(canvas, viewport, ratio).drawImage(drawn, 0, 0);
 }
 
-// The folded booklet whose faces' sides are named under the sheet shown; none in the folded view.
-function sidesBook(): FoldedBook | null {
-  if (folded) return null;
-  return alone ? alone.book : book;
+// Draws overlap (paging, resizing, new plans): each supersedes the one before, which stops at
+// its next step.
+async function drawShown(): Promise<void> {
+  const faces = planned;
+  if (faces === null) return;
+  const draw = ++draws;
+  const isCurrent = () => draw === draws && planned === faces;
+  ui.previewCanvas.removeAttribute(FACE_DRAWN);
+  ui.previewCanvas.removeAttribute(SPREAD_DRAWN);
+  const view = folded;
+  const pages = await pagesOf(faces);
+  const numbers = view ? spreadSides(view.book.spreads[view.spread]).map((side) => side.face + 1) : [sheet];
+  const shown = await faces.faces(numbers);
+  if (!isCurrent()) return;
+  const ratio = window.devicePixelRatio || 1;
+  if (!(await paint(view ? spreadView(view, shown, ratio) : faceView(shown[0], ratio), pages, isCurrent))) return;
+  whenIdle(() => drawAhead(faces, pages, ratio, isCurrent).catch(() => undefined));
+}
+
+// Once the person and the page have nothing else to do; soon where the browser cannot tell.
+function whenIdle(work: () => void): void {
+  if ('requestIdleCallback' in window) window.requestIdleCallback(work);
+  else setTimeout(work, 0);
 }
 
 export async function showCurrentSheet(): Promise<void> {
-  const label = folded ? spreadLabel(folded.book, folded.book.spreads[folded.spread]) : `Sheet ${currentSheet()} of ${sheetCount()}`;
+  const label = folded ? spreadLabel(folded.book, folded.book.spreads[folded.spread]) : `Sheet ${sheet} of ${sheetCount()}`;
   ui.sheetLabel.textContent = label;
   ui.previewCanvas.setAttribute('aria-label', label);
-  const sides = sidesBook();
+  // The sides of the faces are named under the sheet shown, not in the folded view.
+  const sides = folded ? null : book;
   ui.sheetSide.hidden = sides === null;
   ui.sheetSide.textContent = sides ? sideLabel(sides, sheet) : '';
   ui.foldedButton.setAttribute('aria-pressed', String(foldedChosen));
-  await renderSheet(ui.previewCanvas, ui.stage);
+  await drawShown();
 }

@@ -1,6 +1,6 @@
 // The user's layout choices (`Settings`), their defaults, and their binding to the inspector's
 // controls. Every edit updates the value labels and the visible sections, then asks for a new
-// output through the callback given to `bindControls`.
+// drawing of the preview through the callback given to `bindControls`.
 import { control, ui } from './elements';
 
 export interface Settings {

@@ -1,9 +1,7 @@
-// Draws a spread of the folded booklet from rendered sheet faces: each page is its face's half or
+// Draws a spread of the folded booklet from composed sheet faces: each page is its face's half or
 // quarter, cut out and turned upright as the reader holds it once the sheet is folded.
+import type { Matrix } from './faceGeometry';
 import type { FaceCells, FoldedBook, FoldedPage, Spread } from './folding';
-
-// x' = a·x + c·y + e, y' = b·x + d·y + f, in the order of the canvas's `transform`.
-export type Matrix = [number, number, number, number, number, number];
 
 export interface Box {
   x: number;
@@ -53,8 +51,8 @@ export function spreadSize(book: FoldedBook, spread: Spread, faceWidth: number, 
   return { width: page.width * spreadSides(spread).length, height: page.height };
 }
 
-// Draws the spread into `context` from the faces rendered at one size; `faces` maps an output
-// face, counted from 0, to its rendered canvas.
+// Draws the spread into `context` from the faces composed at one size; `faces` maps an output
+// face, counted from 0, to its composed canvas.
 export function drawSpread(context: CanvasRenderingContext2D, book: FoldedBook, spread: Spread, faces: Map<number, HTMLCanvasElement>): void {
   const sides = spreadSides(spread);
   sides.forEach((side, index) => {

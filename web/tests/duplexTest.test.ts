@@ -3,6 +3,7 @@ import { test } from 'node:test';
 import { DuplexTestDelivery } from '../src/duplexTest';
 import { bookletOptions } from '../src/options';
 import { defaultSettings, replaceSettings } from '../src/settings';
+import { WorkIndicator } from '../src/workIndicator';
 import { FakeHost } from './fakeHost';
 import { fakeElements, statusText } from './fakePage';
 
@@ -18,7 +19,7 @@ test('the duplex test sheet is made for the booklet settings on screen, printed 
     const elements = fakeElements();
     const host = new FakeHost();
     host.canPrint = canPrint;
-    await new DuplexTestDelivery(host).deliver();
+    await new DuplexTestDelivery(host, new WorkIndicator()).deliver();
     assert.deepEqual([host.printed, host.saved, statusText(elements)], [printed, saved, status]);
     assert.deepEqual(host.testSheets, [bookletOptions(settings)]);
     assert.deepEqual([host.unfreed(), host.freedTwice(), host.violations], [[], [], []]);
@@ -29,7 +30,7 @@ test('a second click while the sheet is under way makes no second sheet; a failu
   fakeElements();
   replaceSettings(defaultSettings());
   const host = new FakeHost();
-  const delivery = new DuplexTestDelivery(host);
+  const delivery = new DuplexTestDelivery(host, new WorkIndicator());
   await Promise.all([delivery.deliver(), delivery.deliver()]);
   assert.equal(host.testSheets.length, 1);
 

@@ -9,80 +9,83 @@ import { fakeElements, statusText } from './fakePage';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
-// A page with a.pdf open and imposed with the defaults.
+// A page with a.pdf open and planned with the defaults.
 async function openedPage() {
   const elements = fakeElements();
   const host = new FakeHost();
-  const clock = fakeClock();
-  const pipeline = new DocumentPipeline(host, new FakePreview(host), clock.timers);
+  const pipeline = new DocumentPipeline(host, new FakePreview(host), fakeClock().timers);
   const delivery = new OutputDelivery(host, pipeline);
   replaceSettings(defaultSettings());
   await pipeline.open(host.documentAt('a.pdf'));
-  // A settings change as the controls make it: a new regeneration after the debounce.
+  // A settings change as the controls make it: a plan at once.
   const change = (changes: Partial<Settings>) => {
     replaceSettings({ ...defaultSettings(), ...changes });
-    pipeline.scheduleRegeneration();
+    return pipeline.regenerate();
   };
-  return { elements, host, clock, pipeline, delivery, change };
+  return { elements, host, pipeline, delivery, change };
 }
 
-test('Export and Print right after a change wait for its regeneration and deliver its output, once per click while waiting', async () => {
+test('Export and Print right after a change wait for its plan, then make and deliver its output, once per click while waiting', async () => {
   const page = await openedPage();
-  page.change({ format: 'nup', cols: 3 });
+  const finishPlanning = page.host.planned.shut();
+  const changing = page.change({ format: 'nup', cols: 3 });
   const exports = [page.delivery.exportOutput(), page.delivery.exportOutput()];
   const printing = page.delivery.printOutput();
   await settle();
-  assert.deepEqual([page.host.saved, page.host.printed], [[], []]);
+  assert.deepEqual([page.host.saved, page.host.printed, page.host.unfreed()], [[], [], ['a.pdf']]);
 
-  page.clock.advance(200);
-  await Promise.all([...exports, printing]);
-  assert.deepEqual(page.host.saved, ['nup#2(a.pdf) as a-3x1.pdf']);
+  finishPlanning();
+  await Promise.all([changing, ...exports, printing]);
+  assert.deepEqual(page.host.saved, ['nup#1(a.pdf) as a-3x1.pdf']);
   assert.deepEqual(page.host.printed, ['nup#2(a.pdf) as a-3x1.pdf']);
 
   await page.delivery.exportOutput();
-  assert.equal(page.host.saved.length, 2);
+  assert.deepEqual(page.host.saved.at(-1), 'nup#3(a.pdf) as a-3x1.pdf');
+  assert.deepEqual([page.host.violations, page.host.unfreed(), page.host.freedTwice()], [[], ['a.pdf'], []]);
 });
 
-test('Export waits for a regeneration under way and for a document being opened', async () => {
+test('Export makes numbering before a booklet in two steps and waits for a document being opened', async () => {
   const page = await openedPage();
-  const finishImposing = page.host.imposing.shut();
-  page.change({ paper: 'a3' });
-  page.clock.advance(200);
-  const exporting = page.delivery.exportOutput();
-  await settle();
-  assert.deepEqual(page.host.saved, []);
-  finishImposing();
-  await exporting;
-  assert.deepEqual(page.host.saved, ['booklet#2(a.pdf) as a-booklet.pdf']);
+  await page.change({ chainNumbers: true });
+  await page.delivery.exportOutput();
+  assert.deepEqual(page.host.saved, ['booklet#2(numbers#1(a.pdf)) as a-booklet.pdf']);
 
-  const finishOpening = page.host.imposing.shut();
+  const finishPlanning = page.host.planned.shut();
   const opening = page.pipeline.open(page.host.documentAt('b.pdf'));
   const exportingB = page.delivery.exportOutput();
   await settle();
   assert.equal(page.host.saved.length, 1);
-  finishOpening();
+  finishPlanning();
   await Promise.all([opening, exportingB]);
-  assert.deepEqual(page.host.saved.at(-1), 'booklet#3(b.pdf) as b-booklet.pdf');
+  assert.deepEqual(page.host.saved.at(-1), 'booklet#4(numbers#3(b.pdf)) as b-booklet.pdf');
+  assert.deepEqual([page.host.violations, page.host.unfreed()], [[], ['b.pdf']]);
+  replaceSettings(defaultSettings());
 });
 
-test('after a failed regeneration Export and Print deliver nothing and say why', async () => {
+test('after a failed plan Export and Print make nothing and say why; an imposition failing at Export says so', async () => {
   const page = await openedPage();
   page.host.failing = 'nup';
-  page.change({ format: 'nup', cols: 0 });
-  const exporting = page.delivery.exportOutput();
-  page.clock.advance(200);
-  await exporting;
+  const changing = page.change({ format: 'nup', cols: 0 });
+  await page.delivery.exportOutput();
+  await changing;
   assert.equal(statusText(page.elements), 'Fix the settings first: nup failed');
   await page.delivery.printOutput();
-  assert.deepEqual([page.host.saved, page.host.printed], [[], []]);
+  assert.deepEqual([page.host.saved, page.host.printed, page.host.documents.size], [[], [], 1]);
   assert.equal(statusText(page.elements), 'Fix the settings first: nup failed');
 
   page.host.failing = null;
-  page.change({ format: 'nup', cols: 2 });
-  page.clock.advance(200);
+  await page.change({ format: 'nup', cols: 2 });
   await page.delivery.printOutput();
-  assert.deepEqual(page.host.printed, ['nup#2(a.pdf) as a-2x1.pdf']);
+  assert.deepEqual(page.host.printed, ['nup#1(a.pdf) as a-2x1.pdf']);
   assert.equal(statusText(page.elements), 'Sent to the system print dialog.');
+
+  const finishImposing = page.host.imposing.shut();
+  const exporting = page.delivery.exportOutput();
+  await settle();
+  page.host.failing = 'nup';
+  finishImposing();
+  await exporting;
+  assert.equal(statusText(page.elements), 'Export failed: nup failed');
   assert.deepEqual(page.host.violations, []);
   replaceSettings(defaultSettings());
 });

@@ -1,11 +1,14 @@
 // A host that keeps named documents and records their lifetimes: every use of a document the
-// host has already freed is a violation, and an imposition or a save can be held open by the test.
+// host has already freed is a violation, and a plan, an imposition or a save can be held open by
+// the test.
+import type { PreviewSource } from '../src/documentReading';
+import type { FacePlan } from '../src/facePlan';
 import type { FoldedBook } from '../src/folding';
-import type { DocumentChoice, EngineDocument, EngineHost, SheetAlone } from '../src/host';
+import type { DocumentChoice, EngineDocument, EngineHost } from '../src/host';
 import { Lease } from '../src/lease';
 import type { EngineStep } from '../src/options';
-import type { PreviewSource } from '../src/outputReading';
 import type { SheetPreview } from '../src/pipeline';
+import type { PlannedFaces } from '../src/plannedFaces';
 
 export class NamedDocument implements EngineDocument {
   freed = 0;
@@ -46,13 +49,20 @@ export class FakeHost implements EngineHost {
   failing: string | null = null;
   // False for a host without a print dialog, which then saves what it was asked to print.
   canPrint = true;
-  // The impositions asked to stop, by layout and input.
-  readonly stopped: string[] = [];
   // The option records of the duplex test sheets made.
   readonly testSheets: Record<string, unknown>[] = [];
-  protected outputs = 0;
+  // The plans asked for, as "layout+layout(document) [sheets]", and the options of each.
+  readonly plans: string[] = [];
+  readonly planOptions: EngineStep['options'][][] = [];
+  // The faces of every plan's whole output.
+  sheets = 2;
+  // The most plans under way at once.
+  mostPlanning = 0;
+  private planning = 0;
+  private outputs = 0;
 
-  // Impositions and saves wait while these are shut.
+  // Plans, impositions and saves wait while these are shut.
+  readonly planned = new Gate();
   readonly imposing = new Gate();
   readonly saving = new Gate();
 
@@ -79,9 +89,26 @@ export class FakeHost implements EngineHost {
     return null;
   }
 
-  async impose(source: EngineDocument, step: EngineStep, stop?: AbortSignal): Promise<Lease<EngineDocument>> {
+  // Faces of 792 × 612 points without items; a step whose layout is `failing` fails.
+  async plan(source: EngineDocument, steps: readonly EngineStep[], sheets?: readonly number[]): Promise<FacePlan> {
+    const input = this.use(source, 'plan');
+    this.plans.push(`${steps.map((step) => step.layout).join('+')}(${input.name}) [${sheets?.join(' ') ?? 'all'}]`);
+    this.planOptions.push(steps.map((step) => step.options));
+    this.mostPlanning = Math.max(this.mostPlanning, ++this.planning);
+    try {
+      await this.planned.passed();
+      const failing = steps.find((step) => step.layout === this.failing);
+      if (failing) throw new Error(`${failing.layout} failed`);
+      const numbers = sheets ?? Array.from({ length: this.sheets }, (_, index) => index + 1);
+      const faces = numbers.map((sheet) => ({ sheet: Math.min(Math.max(sheet, 1), this.sheets), width: 792, height: 612, items: [] }));
+      return { sheets: this.sheets, unchanged: false, faces };
+    } finally {
+      this.planning--;
+    }
+  }
+
+  async impose(source: EngineDocument, step: EngineStep): Promise<Lease<EngineDocument>> {
     const input = this.use(source, `impose ${step.layout}`);
-    stop?.addEventListener('abort', () => this.stopped.push(`${step.layout}(${input.name})`));
     await this.imposing.passed();
     this.use(source, `impose ${step.layout}`);
     if (this.failing !== null && step.layout === this.failing) throw new Error(`${step.layout} failed`);
@@ -101,6 +128,7 @@ export class FakeHost implements EngineHost {
   }
 
   async duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {
+    await this.imposing.passed();
     if (this.failing === 'duplex-test') throw new Error('no such paper');
     this.testSheets.push(options);
     return this.keep(`duplex-test#${this.testSheets.length}`, 0);
@@ -114,37 +142,30 @@ export class FakeHost implements EngineHost {
 
   quit(): void {}
 
-  protected keep(name: string, pages: number): Lease<EngineDocument> {
+  // A document that cannot be read.
+  unreadable(path: string): DocumentChoice {
+    return { name: path, path: null, load: async () => Promise.reject(new Error('not a PDF')) };
+  }
+
+  private keep(name: string, pages: number): Lease<EngineDocument> {
     const document = new NamedDocument(name, pages);
     this.documents.set(name, document);
     return Lease.of<EngineDocument>(document, () => document.freed++);
   }
 }
 
-// A host that makes one sheet face alone, as the desktop program does; the whole output has
-// `sheets` faces.
-export class FacingHost extends FakeHost {
-  sheets = 4;
-
-  async imposeSheet(source: EngineDocument, step: EngineStep, sheet: number): Promise<SheetAlone> {
-    const input = this.use(source, `impose ${step.layout} face`);
-    const made = Math.min(sheet, this.sheets);
-    return { lease: this.keep(`${step.layout}-face${made}#${++this.outputs}(${input.name})`, 0), sheets: this.sheets, sheet: made, page: 1 };
-  }
-}
-
-// A preview that reads from the output it shows whenever asked, and can be made to fail.
+// A preview that reads from the document it shows whenever asked, and can be made to fail.
 export class FakePreview implements SheetPreview {
-  shown: string | null = null;
-  // The folded booklet of the output shown.
+  // What it showed, in order: the document and the sheet count of each plan.
+  readonly shows: string[] = [];
+  // The folded booklet of the faces shown.
   book: FoldedBook | null = null;
   failing = false;
-  // What it opened, in order: a face made alone with its place in the whole output.
-  readonly loads: string[] = [];
   sheet = 1;
-  foldedChosen = false;
-  // How often it was asked to get ready for an output.
+  // How often it was asked to get ready for a document.
   prepared = 0;
+  private opened: Lease<EngineDocument> | null = null;
+  private faces: PlannedFaces | null = null;
 
   constructor(private readonly host: FakeHost) {}
 
@@ -152,30 +173,33 @@ export class FakePreview implements SheetPreview {
     this.prepared++;
   }
 
-  async load(source: PreviewSource, book: FoldedBook | null, face?: Omit<SheetAlone, 'lease'>): Promise<number> {
-    if (this.failing) throw new Error('the output could not be read');
-    this.shown = 'url' in source ? source.url : null;
+  openDocument(source: Lease<EngineDocument>): void {
+    this.opened?.release();
+    this.opened = source;
+  }
+
+  wantedSheets(): number[] {
+    return [this.sheet];
+  }
+
+  async showFaces(faces: PlannedFaces, book: FoldedBook | null): Promise<void> {
+    if (this.failing) {
+      faces.release();
+      throw new Error('the output could not be read');
+    }
+    this.faces?.release();
+    this.faces = faces;
     this.book = book;
-    this.loads.push(face ? `${this.shown} as ${face.sheet} of ${face.sheets}` : `${this.shown}`);
-    if (face) this.sheet = face.sheet;
-    return face?.sheets ?? 2;
-  }
-
-  currentSheet(): number {
-    return this.sheet;
-  }
-
-  isFoldedChosen(): boolean {
-    return this.foldedChosen;
+    this.shows.push(`${(faces.document as NamedDocument).name} ${faces.sheets}`);
+    this.read();
   }
 
   async showCurrentSheet(): Promise<void> {
     this.read();
   }
 
-  // The renderer reads parts of the shown output at any time.
+  // The renderer reads parts of the document shown at any time.
   read(): void {
-    const document = this.shown === null ? undefined : this.host.documents.get(this.shown);
-    if (document) this.host.use(document, 'preview');
+    if (this.faces) this.host.use(this.faces.document, 'preview');
   }
 }

@@ -1,7 +1,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { faceOfSpread, foldedBook, foldHint, sideLabel, spreadLabel, spreadOfFace, type FoldedBook, type FoldSettings, type Spread } from '../src/folding';
-import { cellBox, cellToTarget, undoSheetTransform, type Matrix } from '../src/spreadDrawing';
+import type { Matrix } from '../src/faceGeometry';
+import { cellBox, cellToTarget, undoSheetTransform } from '../src/spreadDrawing';
 
 const booklet: FoldSettings = { format: 'booklet', binding: 'left', signaturePages: 0, flipBacks: false, manualDuplex: false, prependBlank: false, mirror: false };
 

@@ -31,11 +31,12 @@ test('a failed bridge command is a HostCommandError with the command and the hos
   Object.assign(globalThis, { window: undefined });
 });
 
-test('the desktop host keeps documents under handles and releases each once its last lease ends', async () => {
+test('the desktop host keeps documents under handles, asks for face plans and releases each document once its last lease ends', async () => {
+  const plan = { sheets: 4, unchanged: false, faces: [{ sheet: 2, width: 792, height: 612, items: [] }] };
   const fake = fakeBridge({
-    open_document: () => ({ handle: 1, pages: 6, mixedSizes: true }),
+    open_document: () => ({ handle: 1, pages: 6, mixedSizes: true, url: 'plicora://localhost/output/1.pdf', size: 4000 }),
     impose: () => ({ handle: 2, url: 'plicora://localhost/output/2.pdf', size: 900 }),
-    impose_sheet: (args) => ({ handle: 3, url: 'plicora://localhost/output/3.pdf', size: 90, sheets: 4, sheet: 4, whole: args.layout === 'crop' }),
+    plan: () => plan,
     release: () => null,
   });
   const host = new DesktopHost(fake.bridge);
@@ -43,15 +44,12 @@ test('the desktop host keeps documents under handles and releases each once its 
   assert.deepEqual([choice.name, choice.path], ['story.pdf', '/home/me/story.pdf']);
   const source = await choice.load();
   assert.deepEqual([source.value.pages, source.value.mixedSizes], [6, true]);
+  // The preview's renderer reads the opened document where the host serves it.
+  assert.deepEqual(source.value.previewSource(), { url: 'plicora://localhost/output/1.pdf', size: 4000 });
+  const steps = [{ layout: 'numbers', options: { startAt: 1 } }, { layout: 'booklet', options: {} }] as const;
+  assert.deepEqual(await host.plan(source.value, steps, [2]), plan);
+  assert.deepEqual(await host.plan(source.value, steps.slice(1)), plan);
   const output = await host.impose(source.value, { layout: 'nup', options: { cols: 2 } });
-  assert.deepEqual(output.value.previewSource(), { url: 'plicora://localhost/output/2.pdf', size: 900 });
-  assert.throws(() => source.value.previewSource(), { message: 'the host gave no address for the output' });
-  // One face alone: a face of its own is the document's first page, the source itself shows it on its page.
-  for (const [layout, page] of [['nup', 1], ['crop', 4]] as const) {
-    const face = await host.imposeSheet(source.value, { layout, options: {} }, 9);
-    assert.deepEqual([face.lease.value.previewSource(), face.sheets, face.sheet, face.page], [{ url: 'plicora://localhost/output/3.pdf', size: 90 }, 4, 4, page]);
-    face.lease.release();
-  }
   const shown = output.share();
   output.release();
   source.release();
@@ -59,34 +57,18 @@ test('the desktop host keeps documents under handles and releases each once its 
   await settle();
   assert.deepEqual(fake.calls, [
     ['open_document', { path: '/home/me/story.pdf' }],
+    ['plan', { source: 1, steps, sheets: [2] }],
+    ['plan', { source: 1, steps: steps.slice(1) }],
     ['impose', { source: 1, layout: 'nup', options: { cols: 2 } }],
-    ['impose_sheet', { source: 1, layout: 'nup', options: {}, sheet: 9 }],
-    ['release', { handle: 3 }],
-    ['impose_sheet', { source: 1, layout: 'crop', options: {}, sheet: 9 }],
-    ['release', { handle: 3 }],
     ['release', { handle: 1 }],
     ['release', { handle: 2 }],
   ]);
 });
 
-test('the desktop host numbers an imposition that may be stopped and drops that job once it is', async () => {
-  const fake = fakeBridge({ open_document: () => ({ handle: 1, pages: 6 }), impose: () => ({ handle: 2, url: 'plicora://localhost/output/2.pdf', size: 9 }), stop_impose: () => null, release: () => null });
-  const host = new DesktopHost(fake.bridge);
+test('a face plan that is none is refused', async () => {
+  const host = new DesktopHost(fakeBridge({ open_document: () => ({ handle: 1, pages: 6 }), plan: () => ({ faces: [] }) }).bridge);
   const source = await host.documentAt('/a.pdf').load();
-  const step = { layout: 'nup', options: {} } as const;
-  const stops = [new AbortController(), new AbortController()];
-  const outputs = [await host.impose(source.value, step, stops[0].signal)];
-  stops[0].abort();
-  const stopped = host.impose(source.value, step, stops[1].signal);
-  stops[1].abort();
-  outputs.push(await stopped);
-  await settle();
-  assert.deepEqual(fake.calls.slice(1), [
-    ['impose', { source: 1, layout: 'nup', options: {}, job: 1 }],
-    ['impose', { source: 1, layout: 'nup', options: {}, job: 2 }],
-    ['stop_impose', { job: 2 }],
-  ]);
-  for (const output of [...outputs, source]) output.release();
+  await assert.rejects(host.plan(source.value, []), { message: 'the host answered no face plan' });
 });
 
 test('the desktop host saves and prints through its dialogs', async () => {

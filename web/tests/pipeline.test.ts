@@ -7,7 +7,7 @@ import { engineSteps } from '../src/options';
 import { DocumentPipeline, imposeDocument, openedDocumentText, sheetFacesText } from '../src/pipeline';
 import { currentSettings, defaultSettings, replaceSettings } from '../src/settings';
 import { fakeClock } from './fakeClock';
-import { FacingHost, FakeHost, FakePreview, NamedDocument } from './fakeHost';
+import { FakeHost, FakePreview, NamedDocument } from './fakeHost';
 import { fakeElements, statusText } from './fakePage';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
@@ -20,15 +20,15 @@ test('status texts name pages and sheet faces', () => {
 });
 
 // The local server as a stub: keeps every opened document as 3 pages under the handles h1, h2, …
-// except those that `drop` names (before or after they are given), and imposes by naming the
-// layout.
+// except those that `drop` names (before or after they are given), and answers by naming the
+// layout (none for a plan).
 function stubServer(answer: (layout: string | null, body: string) => Response) {
   const requests: { url: string; body: string }[] = [];
   const kept = new Map<string, string>();
   const dropped = new Set<string>();
   let opened = 0;
-  globalThis.fetch = (async (url: string, init: { body?: Uint8Array | Blob }) => {
-    const body = init.body instanceof Blob ? await init.body.text() : new TextDecoder().decode(init.body);
+  globalThis.fetch = (async (url: string, init: { body?: Uint8Array | Blob | string }) => {
+    const body = init.body instanceof Blob ? await init.body.text() : typeof init.body === 'string' ? init.body : new TextDecoder().decode(init.body);
     requests.push({ url, body });
     const query = new URL(url, 'http://page/').searchParams;
     const handle = query.get('handle');
@@ -59,10 +59,8 @@ test('numbering before a booklet imposes the numbered copy', async () => {
   const host = new BrowserHost();
   replaceSettings({ ...defaultSettings(), format: 'mini', chainNumbers: true, pnFormat: '' });
 
-  const output = await imposeDocument(host, await browserSource(), engineSteps(currentSettings()));
+  await imposeDocument(host, await browserSource(), engineSteps(currentSettings()));
 
-  const preview = output.value.previewSource();
-  assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'mini(numbers(source))');
   assert.deepEqual(requests.map(described), [
     ['/api/open', null, null, 'source'],
     ['/api/impose', 'h1', 'numbers', ''],
@@ -80,9 +78,7 @@ test('a document the server has dropped is sent again once, silently, and releas
   const host = new BrowserHost();
   const source = await documentFromFile(new File(['source'], 'story.pdf')).load();
   server.drop('h1');
-  const output = await host.impose(source.value, { layout: 'nup', options: {} });
-  const preview = output.value.previewSource();
-  assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'nup(source)');
+  await host.impose(source.value, { layout: 'nup', options: {} });
   server.drop('h2');
   server.drop('h3');
   const failed = await host.impose(source.value, { layout: 'nup', options: {} }).catch((error: unknown) => error);
@@ -101,27 +97,28 @@ test('a document the server has dropped is sent again once, silently, and releas
   assert.deepEqual([failed.command, failed.message], ['impose', 'the document is no longer kept']);
 });
 
-test('the browser host takes one sheet face by handle with its count from the headers, sending a dropped source again', async () => {
+test('the browser host asks for a face plan by handle with the steps and the faces as JSON, sending a dropped source again', async () => {
+  const plan = { sheets: 4, unchanged: false, faces: [{ sheet: 2, width: 792, height: 612, items: [] }] };
+  const steps = [{ layout: 'numbers', options: { startAt: 1 } }, { layout: 'booklet', options: { paper: 'a4' } }] as const;
   const cases = [
-    { whole: 'false', made: 2, expected: { sheets: 4, sheet: 2, page: 1 } },
-    { whole: 'true', made: 3, expected: { sheets: 3, sheet: 3, page: 3 } },
+    { sheets: [2], body: { steps, sheets: [2] } },
+    { sheets: undefined, body: { steps } },
   ];
-  for (const { whole, made, expected } of cases) {
-    const headers = { 'Plicora-Sheets': String(expected.sheets), 'Plicora-Sheet': String(made), 'Plicora-Whole': whole };
-    const server = stubServer((layout, body) => new Response(`${layout}(${body})`, { status: 200, headers }));
+  for (const { sheets, body } of cases) {
+    const server = stubServer(() => Response.json(plan));
     server.drop('h1');
-    const face = await new BrowserHost().imposeSheet(await browserSource(), { layout: 'nup', options: { cols: 2 } }, 2);
-    const preview = face.lease.value.previewSource();
-    assert.equal('data' in preview && new TextDecoder().decode(preview.data), 'nup(source)');
-    assert.deepEqual({ sheets: face.sheets, sheet: face.sheet, page: face.page }, expected);
-    assert.deepEqual(server.requests.map(described), [
-      ['/api/open', null, null, 'source'],
-      ['/api/impose-sheet', 'h1', 'nup', ''],
-      ['/api/open', null, null, 'source'],
-      ['/api/impose-sheet', 'h2', 'nup', ''],
+    const source = await documentFromFile(new File(['source'], 'story.pdf')).load();
+    assert.deepEqual(await new BrowserHost().plan(source.value, steps, sheets), plan);
+    assert.deepEqual(server.requests.map(described).map(([path, handle]) => [path, handle]), [
+      ['/api/open', null],
+      ['/api/plan', 'h1'],
+      ['/api/open', null],
+      ['/api/plan', 'h2'],
     ]);
-    const query = new URL(server.requests[3].url, 'http://page/').searchParams;
-    assert.deepEqual([query.get('sheet'), JSON.parse(query.get('options') ?? '')], ['2', { cols: 2 }]);
+    assert.deepEqual(JSON.parse(server.requests[3].body), body);
+    // The preview's renderer reads the file the page holds.
+    const preview = source.value.previewSource();
+    assert.equal('file' in preview && (await preview.file.text()), 'source');
   }
 });
 
@@ -138,154 +135,116 @@ test('an engine failure is a HostCommandError carrying the server message', asyn
   replaceSettings(defaultSettings());
 });
 
-test('every output is released once nothing holds it, and none while the preview, an export or a generation holds it', async () => {
+// A page with a pipeline on the fake host.
+function page() {
   const elements = fakeElements();
   const host = new FakeHost();
   const preview = new FakePreview(host);
-  const clock = fakeClock();
-  const pipeline = new DocumentPipeline(host, preview, clock.timers);
-  const delivery = new OutputDelivery(host, pipeline);
+  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
   replaceSettings(defaultSettings());
+  return { elements, host, preview, pipeline, delivery: new OutputDelivery(host, pipeline) };
+}
 
+test('the faces of the settings on screen are planned at once; Export alone makes the whole output; every document is released once nothing holds it', async () => {
+  const { elements, host, preview, pipeline, delivery } = page();
   await pipeline.open(host.documentAt('a.pdf'));
-  assert.deepEqual([preview.shown, statusText(elements)], ['booklet#1(a.pdf)', '3 pages → 2 sheet faces']);
+  assert.deepEqual([preview.shows, statusText(elements), host.plans], [['a.pdf 2'], '3 pages → 2 sheet faces', ['booklet(a.pdf) [1]']]);
+  assert.equal(host.documents.size, 1);
 
-  // An export holds its output while a regeneration with numbering replaces it.
+  // An export holds its output while a plan with numbering follows.
   const finishSaving = host.saving.shut();
   const exporting = delivery.exportOutput();
+  await settle();
   replaceSettings({ ...defaultSettings(), chainNumbers: true });
   await pipeline.regenerate();
-  assert.equal(preview.shown, 'booklet#3(numbers#2(a.pdf))');
-  assert.deepEqual(host.unfreed(), ['a.pdf', 'booklet#1(a.pdf)', 'booklet#3(numbers#2(a.pdf))']);
   finishSaving();
   await exporting;
   assert.deepEqual(host.saved, ['booklet#1(a.pdf) as a-booklet.pdf']);
+  assert.deepEqual(host.plans.at(-1), 'numbers+booklet(a.pdf) [1]');
 
-  // A failed second step releases the numbered copy; a failed preview keeps showing the last one.
+  // A failed plan and a failed preview keep the faces shown before.
   host.failing = 'booklet';
   await pipeline.regenerate();
+  assert.equal(statusText(elements), 'Imposition failed: booklet failed');
   host.failing = null;
   preview.failing = true;
   await pipeline.regenerate();
   preview.failing = false;
   preview.read();
-  assert.deepEqual(host.unfreed(), ['a.pdf', 'booklet#3(numbers#2(a.pdf))', 'booklet#6(numbers#5(a.pdf))']);
 
-  // Another document opened while a generation runs on the first: the generation keeps its source.
-  const finishImposing = host.imposing.shut();
-  const generating = pipeline.regenerate();
+  // Another document opened while a plan runs on the first: the plan keeps its source, and is
+  // shown no more.
+  const finishPlanning = host.planned.shut();
+  const planning = pipeline.regenerate();
   const opening = pipeline.open(host.documentAt('b.pdf'));
   await settle();
   assert.ok(host.unfreed().includes('a.pdf'));
-  finishImposing();
-  await Promise.all([generating, opening]);
-  // The opening asked for a generation while one ran: it follows after the debounce.
-  clock.advance(200);
-  await settle();
+  finishPlanning();
+  await Promise.all([planning, opening]);
+  await pipeline.settled();
   preview.read();
 
+  assert.deepEqual(preview.shows, ['a.pdf 2', 'a.pdf 2', 'b.pdf 2']);
+  assert.equal(statusText(elements), '3 pages → 2 sheet faces');
   assert.deepEqual(host.violations, []);
   assert.deepEqual(host.freedTwice(), []);
-  assert.deepEqual(host.unfreed(), ['b.pdf', 'booklet#10(numbers#9(b.pdf))']);
+  assert.deepEqual(host.unfreed(), ['b.pdf']);
   replaceSettings(defaultSettings());
 });
 
-test('a host that makes one face alone shows it first with the side it is printed on, makes faces for paging until the whole output comes, and the folded view waits for the whole', async () => {
-  const elements = fakeElements();
-  const host = new FacingHost();
-  const preview = new FakePreview(host);
-  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
-  const delivery = new OutputDelivery(host, pipeline);
-  const regenerateWhole = async () => {
-    await pipeline.regenerate();
-    await pipeline.settled();
-  };
-  replaceSettings(defaultSettings());
-
-  const finishWhole = host.imposing.shut();
-  assert.equal(pipeline.showsSheet, false);
-  const opening = pipeline.open(host.documentAt('a.pdf', 16));
-  // The renderer loads while the document is read.
-  assert.deepEqual([preview.prepared, preview.loads], [1, []]);
+test('slider steps while a plan is under way give one plan more, with the latest settings; never two at once', async () => {
+  const { elements, host, preview, pipeline } = page();
+  await pipeline.open(host.documentAt('a.pdf'));
+  const finishPlanning = host.planned.shut();
+  const steps = [1, 2, 3, 4].map((gutterPt) => {
+    replaceSettings({ ...defaultSettings(), gutterPt });
+    return pipeline.regenerate();
+  });
   await settle();
-  // The face alone comes with the folded booklet that names its side; the stage counts as showing
-  // a sheet, so resizing the window redraws it.
-  assert.deepEqual(
-    [preview.shown, statusText(elements), pipeline.hasOutput, pipeline.showsSheet, preview.book?.pages],
-    ['booklet-face1#1(a.pdf)', '16 pages → 4 sheet faces', false, true, 16],
-  );
-
-  preview.sheet = 3;
-  await pipeline.showCurrentSheet();
-  assert.equal(preview.book?.pages, 16);
-  const exporting = delivery.exportOutput();
-  finishWhole();
-  await Promise.all([opening, exporting]);
-  assert.deepEqual(host.saved, ['booklet#3(a.pdf) as a-booklet.pdf']);
-  preview.sheet = 2;
-  await pipeline.showCurrentSheet();
-
-  replaceSettings({ ...defaultSettings(), chainNumbers: true });
-  await regenerateWhole();
-  preview.foldedChosen = true;
-  await regenerateWhole();
-  replaceSettings({ ...defaultSettings(), format: 'nup' });
-  await regenerateWhole();
-  preview.read();
-
-  assert.deepEqual(preview.loads, [
-    'booklet-face1#1(a.pdf) as 1 of 4',
-    'booklet-face3#2(a.pdf) as 3 of 4',
-    'booklet#3(a.pdf)',
-    'booklet-face2#5(numbers#4(a.pdf)) as 2 of 4',
-    'booklet#6(numbers#4(a.pdf))',
-    'booklet#8(numbers#7(a.pdf))',
-    'nup-face2#9(a.pdf) as 2 of 4',
-    'nup#10(a.pdf)',
-  ]);
-  assert.deepEqual(host.violations, []);
-  assert.deepEqual(host.freedTwice(), []);
-  assert.deepEqual(host.unfreed(), ['a.pdf', 'nup#10(a.pdf)']);
-  replaceSettings(defaultSettings());
+  finishPlanning();
+  await Promise.all(steps);
+  await pipeline.settled();
+  const gutters = host.planOptions.map((options) => (options[0] as { gutterPt: number }).gutterPt);
+  assert.deepEqual([gutters, host.mostPlanning, preview.shows.length], [[0, 1, 4], 1, 3]);
+  assert.equal(statusText(elements), '3 pages → 2 sheet faces');
 });
 
-test('a regeneration asked for while the whole output is made behind a face takes over: that output is stopped and released unseen, and Export waits for the newest', async () => {
-  fakeElements();
-  const host = new FacingHost();
-  const preview = new FakePreview(host);
-  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
-  const delivery = new OutputDelivery(host, pipeline);
-  replaceSettings(defaultSettings());
+test('a failed opening over an open document stays in the status until the next action, though a plan asked for before it is answered later', async () => {
+  const { elements, host, preview, pipeline } = page();
+  host.sheets = 4;
+  await pipeline.open(host.documentAt('a.pdf', 8));
+  assert.equal(statusText(elements), '8 pages → 4 sheet faces');
 
-  const finishFirst = host.imposing.shut();
-  await pipeline.open(host.documentAt('a.pdf', 16));
-  const finishSecond = host.imposing.shut();
-  replaceSettings({ ...defaultSettings(), format: 'nup' });
+  const finishPlanning = host.planned.shut();
+  replaceSettings({ ...defaultSettings(), gutterPt: 12 });
+  const planning = pipeline.regenerate();
+  await pipeline.open(host.unreadable('notes.pdf'));
+  assert.equal(statusText(elements), "Couldn't open that PDF: not a PDF");
+  finishPlanning();
+  await planning;
+  await pipeline.settled();
+  assert.deepEqual([statusText(elements), preview.shows], ["Couldn't open that PDF: not a PDF", ['a.pdf 4', 'a.pdf 4']]);
+
   await pipeline.regenerate();
-  assert.deepEqual(host.stopped, ['booklet(a.pdf)']);
-  const exporting = delivery.exportOutput();
-  finishFirst();
-  await settle();
-  assert.equal(pipeline.hasOutput, false);
-  finishSecond();
-  await exporting;
-  preview.read();
-
-  // The booklet made behind the first face (booklet#3) is never shown.
-  assert.deepEqual(preview.loads, ['booklet-face1#1(a.pdf) as 1 of 4', 'nup-face1#2(a.pdf) as 1 of 4', 'nup#4(a.pdf)']);
-  assert.deepEqual(host.saved, ['nup#4(a.pdf) as a-2x1.pdf']);
-  assert.deepEqual(host.stopped, ['booklet(a.pdf)']);
-  assert.deepEqual(host.violations, []);
-  assert.deepEqual(host.freedTwice(), []);
-  assert.deepEqual(host.unfreed(), ['a.pdf', 'nup#4(a.pdf)']);
+  assert.equal(statusText(elements), '8 pages → 4 sheet faces');
   replaceSettings(defaultSettings());
 });
 
-test('the preview gets the folded booklet of the settings an output was made with, and the hint about the fold follows them', async () => {
-  const elements = fakeElements();
-  const host = new FakeHost();
-  const preview = new FakePreview(host);
-  const pipeline = new DocumentPipeline(host, preview, fakeClock().timers);
+test('Export made while the document it was asked for is replaced delivers nothing of the document before', async () => {
+  const { host, pipeline, delivery } = page();
+  await pipeline.open(host.documentAt('a.pdf'));
+  const finishPlanning = host.planned.shut();
+  const opening = pipeline.open(host.documentAt('b.pdf'));
+  const exporting = delivery.exportOutput();
+  await settle();
+  finishPlanning();
+  await Promise.all([opening, exporting]);
+  assert.deepEqual(host.saved, ['booklet#1(b.pdf) as b-booklet.pdf']);
+  assert.deepEqual([host.violations, host.unfreed()], [[], ['b.pdf']]);
+});
+
+test('the preview gets the folded booklet of the settings the faces were planned with, and the hint about the fold follows them', async () => {
+  const { elements, host, preview, pipeline } = page();
   const hint = () => [elements.get('fold-hint')?.hidden, elements.get('fold-hint')?.textContent];
   replaceSettings({ ...defaultSettings(), manualDuplex: true });
 

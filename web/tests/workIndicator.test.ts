@@ -1,5 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import { DuplexTestDelivery } from '../src/duplexTest';
+import { OutputDelivery } from '../src/exportPrint';
 import { DocumentPipeline } from '../src/pipeline';
 import { defaultSettings, replaceSettings } from '../src/settings';
 import { fakeClock } from './fakeClock';
@@ -8,7 +10,7 @@ import { fakeElements } from './fakePage';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
-test('long opening and imposing show what is under way over the last sheet until the new sheet is drawn', async () => {
+test('long opening, planning, Export and the duplex test sheet show what is under way over the last sheet until it is done', async () => {
   const elements = fakeElements();
   const host = new FakeHost();
   const clock = fakeClock();
@@ -24,14 +26,18 @@ test('long opening and imposing show what is under way over the last sheet until
   clock.advance(300);
   assert.equal(shown(), null);
 
-  const cases: { name: string; start: () => Promise<void>; failing?: string; text: string }[] = [
-    { name: 'opening', start: () => pipeline.open(host.documentAt('large.pdf')), text: 'Opening large.pdf…' },
-    { name: 'imposing', start: () => pipeline.regenerate(), text: 'Imposing…' },
-    { name: 'a failed imposition', start: () => pipeline.regenerate(), failing: 'booklet', text: 'Imposing…' },
+  const delivery = new OutputDelivery(host, pipeline);
+  const duplexTest = new DuplexTestDelivery(host, pipeline.work);
+  const cases: { name: string; start: () => Promise<void>; gate: 'planned' | 'imposing'; failing?: string; text: string }[] = [
+    { name: 'opening', start: () => pipeline.open(host.documentAt('large.pdf')), gate: 'planned', text: 'Opening large.pdf…' },
+    { name: 'planning', start: () => pipeline.regenerate(), gate: 'planned', text: 'Imposing…' },
+    { name: 'exporting', start: () => delivery.exportOutput(), gate: 'imposing', text: 'Imposing…' },
+    { name: 'the duplex test sheet', start: () => duplexTest.deliver(), gate: 'imposing', text: 'Imposing…' },
+    { name: 'a failed plan', start: () => pipeline.regenerate(), gate: 'planned', failing: 'booklet', text: 'Imposing…' },
   ];
-  for (const { name, start, failing, text } of cases) {
+  for (const { name, start, gate, failing, text } of cases) {
     host.failing = failing ?? null;
-    const finish = host.imposing.shut();
+    const finish = host[gate].shut();
     const working = start();
     await settle();
     clock.advance(299);

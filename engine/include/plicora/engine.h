@@ -408,6 +408,10 @@ class KeptSource {
   // run leaves qpdf an entry for each object it made. Once a whole output leaves more than twice
   // the objects held after the first, the document is read again from its bytes.
   std::size_t heldObjects() const { return held_; }
+  // What the document as read holds in memory, estimated: its bytes, and 3 KiB for each object of
+  // its cross-reference table, about what qpdf holds per object once the pages have been walked
+  // (1.6 to 3 KiB in typeset manuals, of which the file holds 30 to 60 bytes).
+  std::uint64_t parsedSize() const;
 
   // Not for use by two threads at once: a caller that shares one guards it with a lock.
  private:

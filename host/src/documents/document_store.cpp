@@ -5,7 +5,9 @@
 namespace plicora::host {
 
 EngineSource::EngineSource(SharedBytes bytes, std::unique_ptr<KeptSource> read)
-    : bytes_(std::move(bytes)), read_(std::move(read)) {}
+    : bytes_(std::move(bytes)),
+      read_(std::move(read)),
+      heldSize_(read_ ? read_->parsedSize() : bytes_->size()) {}
 
 std::int64_t DocumentStore::keep(SharedBytes bytes, std::unique_ptr<KeptSource> read) {
   auto engine = std::make_shared<EngineSource>(bytes, std::move(read));

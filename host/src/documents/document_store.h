@@ -1,6 +1,7 @@
 // The documents and outputs the host keeps for the page, each under an integer handle.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,14 +25,19 @@ class EngineSource {
     std::lock_guard lock(mutex_);
     if (!read_) {
       read_ = std::make_unique<KeptSource>(bytes_);
+      heldSize_ = read_->parsedSize();
     }
     return work(*read_);
   }
+
+  // What the document holds in memory: its parsed size once read, its bytes until then.
+  std::uint64_t heldSize() const { return heldSize_; }
 
  private:
   std::mutex mutex_;
   SharedBytes bytes_;
   std::unique_ptr<KeptSource> read_;
+  std::atomic<std::uint64_t> heldSize_;
 };
 
 // One kept PDF: a source the page opened or an output the engine made.

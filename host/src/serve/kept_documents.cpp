@@ -14,11 +14,12 @@ std::string KeptDocuments::newHandle() {
 void KeptDocuments::keep(const std::string& handle, SharedBytes source,
                          std::shared_ptr<EngineSource> engine) {
   release(handle);
-  bytes_ += source->size();
   if (!engine) {
     engine = std::make_shared<EngineSource>(source);
   }
-  entries_.push_front({handle, {std::move(source), std::move(engine)}});
+  const std::uint64_t held = engine->heldSize();
+  bytes_ += held;
+  entries_.push_front({handle, {std::move(source), std::move(engine)}, held});
   byHandle_[handle] = entries_.begin();
   while (entries_.size() > 1 && (entries_.size() > limits_.documents || bytes_ > limits_.bytes)) {
     drop(std::prev(entries_.end()));
@@ -42,7 +43,7 @@ void KeptDocuments::release(const std::string& handle) {
 }
 
 void KeptDocuments::drop(Entries::iterator entry) {
-  bytes_ -= entry->document.bytes->size();
+  bytes_ -= entry->held;
   byHandle_.erase(entry->handle);
   entries_.erase(entry);
 }

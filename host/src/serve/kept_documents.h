@@ -15,16 +15,17 @@
 
 namespace plicora::host {
 
-// How much the server keeps at most.
+// How much the server keeps at most: documents, and what they hold in memory as read.
 struct KeptDocumentLimits {
   std::size_t documents = 8;
   std::uint64_t bytes = 1ull << 30;
 };
 
 // Opened documents under handles, the least recently used dropped first once there are more, or
-// more bytes, than the limits allow; the newest document is always kept. Each is kept as the engine
-// read it, and its engine runs one request at a time. A document being imposed stays alive in its
-// run after it is dropped here. Used on the main thread.
+// more held in memory (their parsed size: EngineSource::heldSize), than the limits allow; the
+// newest document is always kept. Each is kept as the engine read it, and its engine runs one
+// request at a time. A document being imposed stays alive in its run after it is dropped here. Used
+// on the main thread.
 class KeptDocuments {
  public:
   explicit KeptDocuments(KeptDocumentLimits limits = {}) : limits_(limits) {}
@@ -41,12 +42,14 @@ class KeptDocuments {
   void release(const std::string& handle);
 
   std::size_t count() const { return entries_.size(); }
-  std::uint64_t bytes() const { return bytes_; }
+  // What the kept documents hold in memory, as counted when each was kept.
+  std::uint64_t heldBytes() const { return bytes_; }
 
  private:
   struct Entry {
     std::string handle;
     KeptDocument document;
+    std::uint64_t held = 0;
   };
   using Entries = std::list<Entry>;
 

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { pdfText } from '../src/pdfText.mjs';
-import { ReadFailure, rangeParameters, sourceParameters, type RangeReaderFactory } from '../src/outputReading';
+import { pdfText } from './pdfText.mjs';
+import { ReadFailure, rangeParameters, sourceParameters, type RangeReaderFactory } from '../src/documentReading';
 
 declare const PLICORA_NODE_MODULES: string;
 
@@ -14,11 +14,11 @@ interface Renderer {
 }
 
 const renderer = (): Promise<Renderer> => import(`${PLICORA_NODE_MODULES}/pdfjs-dist/legacy/build/pdf.mjs`);
-const OUTPUT_URL = 'plicora://localhost/output/7.pdf';
+const DOCUMENT_URL = 'plicora://localhost/output/1.pdf';
 const unexpected = (error: unknown): never => assert.fail(`unexpected read failure: ${String(error)}`);
 
-// A PDF of `pages` pages laid out like the engine's outputs: the page objects first, then each
-// page's padded content stream, so that the file is many reading parts long.
+// A PDF of `pages` pages: the page objects first, then each page's padded content stream, so
+// that the file is many reading parts long.
 function manyPagePdf(pages: number): Uint8Array {
   const objects = ['<< /Type /Catalog /Pages 2 0 R >>'];
   const kids = Array.from({ length: pages }, (_, i) => `${3 + i} 0 R`).join(' ');
@@ -33,11 +33,11 @@ function manyPagePdf(pages: number): Uint8Array {
   return new TextEncoder().encode(pdfText(objects));
 }
 
-// Serves `file` at OUTPUT_URL like the host does, and records every read.
-function serveOutput(file: Uint8Array): { begin: number; end: number }[] {
+// Serves `file` at DOCUMENT_URL like the host does, and records every read.
+function serveDocument(file: Uint8Array): { begin: number; end: number }[] {
   const reads: { begin: number; end: number }[] = [];
   globalThis.fetch = (async (url: string, init: { headers: Record<string, string> }) => {
-    assert.equal(url, OUTPUT_URL);
+    assert.equal(url, DOCUMENT_URL);
     const range = init.headers.Range?.match(/^bytes=(\d+)-(\d+)$/);
     const begin = range ? Number(range[1]) : 0;
     const end = range ? Number(range[2]) + 1 : file.length;
@@ -47,12 +47,12 @@ function serveOutput(file: Uint8Array): { begin: number; end: number }[] {
   return reads;
 }
 
-test('a large output is read in parts, only where the shown pages need them', async () => {
+test('a large document is read in parts, only where the shown pages need them', async () => {
   const pdfjs = await renderer();
   const file = manyPagePdf(400);
-  const reads = serveOutput(file);
+  const reads = serveDocument(file);
   const task = pdfjs.getDocument({
-    ...rangeParameters(pdfjs.PDFDataRangeTransport, OUTPUT_URL, file.length, unexpected),
+    ...rangeParameters(pdfjs.PDFDataRangeTransport, DOCUMENT_URL, file.length, unexpected),
     isEvalSupported: false,
   });
   const document = await task.promise;
@@ -72,20 +72,22 @@ test('a part that cannot be read ends the wait for it with the reason', async ()
   globalThis.fetch = (async () => new Response('not found', { status: 404, statusText: 'Not Found' })) as unknown as typeof fetch;
   const reading = new ReadFailure();
   const task = pdfjs.getDocument({
-    ...rangeParameters(pdfjs.PDFDataRangeTransport, OUTPUT_URL, 1_000_000, reading.failed),
+    ...rangeParameters(pdfjs.PDFDataRangeTransport, DOCUMENT_URL, 1_000_000, reading.failed),
     isEvalSupported: false,
   });
   await assert.rejects(reading.unlessFailed(task.promise), /^Error: the output could not be read \(404 Not Found\)$/);
   await task.destroy();
 });
 
-test('a small output is read whole, and bytes are handed over as they are', async () => {
+test('a small document is read whole, and a file the page holds is read into bytes of their own each time', async () => {
   const pdfjs = await renderer();
   const file = manyPagePdf(3);
-  const reads = serveOutput(file);
-  const whole = await sourceParameters(pdfjs.PDFDataRangeTransport, { url: OUTPUT_URL, size: file.length }, unexpected);
+  const reads = serveDocument(file);
+  const whole = await sourceParameters(pdfjs.PDFDataRangeTransport, { url: DOCUMENT_URL, size: file.length }, unexpected);
   assert.deepEqual(whole, { data: file });
   assert.deepEqual(reads, [{ begin: 0, end: file.length }]);
-  const data = new Uint8Array([1, 2, 3]);
-  assert.equal((await sourceParameters(pdfjs.PDFDataRangeTransport, { data }, unexpected)).data, data);
+  const held = new Blob([new Uint8Array([1, 2, 3])]);
+  const [first, second] = await Promise.all([1, 2].map(() => sourceParameters(pdfjs.PDFDataRangeTransport, { file: held }, unexpected)));
+  assert.deepEqual([first.data, second.data], [new Uint8Array([1, 2, 3]), new Uint8Array([1, 2, 3])]);
+  assert.notEqual((first.data as Uint8Array).buffer, (second.data as Uint8Array).buffer);
 });

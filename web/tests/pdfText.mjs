@@ -1,4 +1,4 @@
-// The text of a small PDF file (the page's renderer warm-up, and tests): the objects' bodies, numbered from 1 in the given order
+// The text of a small PDF file, for tests: the objects' bodies, numbered from 1 in the given order
 // (object 1 is the catalog), then the cross-reference table and the trailer.
 export function pdfText(objects) {
   let text = '%PDF-1.4\n';

@@ -1,0 +1,110 @@
+// The PDF renderer (PDF.js, legacy build, beside the page's script) as the preview uses it: one
+// worker for the page's life, a document opened once per opened source, and the font that stands
+// in for Helvetica in the faces' texts.
+import { sourceParameters, ReadFailure, type PreviewSource, type RangeReaderFactory } from './documentReading';
+import { TEXT_FONT_FAMILY } from './faceComposer';
+
+interface RenderTask {
+  promise: Promise<void>;
+}
+
+export interface Viewport {
+  width: number;
+  height: number;
+}
+
+export interface RendererPage {
+  getViewport(options: { scale: number }): Viewport;
+  render(options: { canvasContext: CanvasRenderingContext2D; viewport: Viewport; transform: number[]; annotationMode: number; background: string }): RenderTask;
+}
+
+export interface RendererDocument {
+  getPage(pageNumber: number): Promise<RendererPage>;
+  destroy(): Promise<void>;
+}
+
+interface LoadingTask {
+  promise: Promise<RendererDocument>;
+  destroy(): Promise<void>;
+}
+
+interface Renderer {
+  GlobalWorkerOptions: { workerSrc: string };
+  PDFWorker: new () => object;
+  PDFDataRangeTransport: RangeReaderFactory;
+  AnnotationMode: { DISABLE: number };
+  getDocument(options: Record<string, unknown>): LoadingTask;
+}
+
+// A document opened by the renderer, and what gives up every wait on it once a part of it cannot
+// be read.
+export interface OpenedSource {
+  renderer: Renderer;
+  document: RendererDocument;
+  reading: ReadFailure;
+}
+
+// The renderer's files sit beside the page's script.
+function assetUrl(path: string): string {
+  return new URL(`vendor/pdfjs/${path}`, import.meta.url).href;
+}
+
+// The renderer's own Helvetica-metric font, which it draws Helvetica with.
+const TEXT_FONT_FILE = 'standard_fonts/LiberationSans-Regular.ttf';
+
+let renderer: Promise<Renderer> | null = null;
+// One worker for every document: starting a worker per document costs more than opening it.
+let rendererWorker: object | null = null;
+let textFont: Promise<void> | null = null;
+
+// Loaded on first need and kept; a failed load is forgotten so that the next need tries again.
+function loadRenderer(): Promise<Renderer> {
+  if (!renderer) {
+    renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
+      module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
+      rendererWorker = new module.PDFWorker();
+      return module;
+    });
+    renderer.catch(() => {
+      renderer = null;
+    });
+  }
+  return renderer;
+}
+
+// The faces' texts wait for their font; a failed load is forgotten like the renderer's.
+export function loadTextFont(): Promise<void> {
+  if (!textFont) {
+    const face = new FontFace(TEXT_FONT_FAMILY, `url(${assetUrl(TEXT_FONT_FILE)})`);
+    textFont = face.load().then((loaded) => void document.fonts.add(loaded));
+    textFont.catch(() => {
+      textFont = null;
+    });
+  }
+  return textFont;
+}
+
+// Starts loading the renderer and the font, so that a document being opened does not wait for
+// them: as soon as the window is ready, and again when a document is opened should a load have
+// failed.
+export function prepareRenderer(): void {
+  loadRenderer().catch(() => undefined);
+  loadTextFont().catch(() => undefined);
+}
+
+// What the renderer opens every document with: the one worker and its files beside the page.
+function openingOptions(): Record<string, unknown> {
+  return { worker: rendererWorker, cMapUrl: assetUrl('cmaps/'), cMapPacked: true, standardFontDataUrl: assetUrl('standard_fonts/'), isEvalSupported: false };
+}
+
+export async function openSource(source: PreviewSource): Promise<OpenedSource> {
+  const pdfjs = await loadRenderer();
+  const reading = new ReadFailure();
+  const task = pdfjs.getDocument({ ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)), ...openingOptions() });
+  try {
+    return { renderer: pdfjs, document: await reading.unlessFailed(task.promise), reading };
+  } catch (error) {
+    void task.destroy().catch(() => undefined);
+    throw error;
+  }
+}

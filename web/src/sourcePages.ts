@@ -1,0 +1,155 @@
+// The opened document's pages as the preview draws them: each page the renderer draws once, into
+// a bitmap of the size at which it appears, covering exactly the box that a face places, unrotated
+// (a face's matrix holds every turn) and without annotations (the output holds none); kept in a
+// bounded cache. Pages wanted for the face on screen are drawn before those drawn ahead.
+import { BitmapCache, CACHE_BYTES } from './bitmapCache';
+import type { PageBitmap } from './faceComposer';
+import { needsSharper, type Box, type Size } from './faceGeometry';
+import type { PageItem } from './facePlan';
+import type { EngineDocument } from './host';
+import type { Lease } from './lease';
+import type { OpenedSource, RendererPage, Viewport } from './renderer';
+
+// A page item and the bitmap it wants: its size and its pixels per unit of the box.
+export interface Placement {
+  item: PageItem;
+  size: Size & { scale: number };
+}
+
+interface Drawing {
+  key: string;
+  placement: Placement;
+  ahead: boolean;
+  done: Promise<void>;
+  finish(error?: unknown): void;
+}
+
+// How many pages the renderer draws at once: its worker reads the next while one is painted.
+const DRAWN_AT_ONCE = 2;
+const TRANSPARENT = 'rgba(0, 0, 0, 0)';
+
+type ViewportMaker = new (options: { viewBox: Box; userUnit: number; scale: number; rotation: number; offsetX: number; offsetY: number; dontFlip: boolean }) => Viewport;
+
+function keyOf(item: PageItem): string {
+  return `${item.page} ${item.box.join(' ')}`;
+}
+
+function freeCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+// The box with its lower-left corner first, as the renderer's viewports take it.
+function ordered([x0, y0, x1, y1]: Box): Box {
+  return [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)];
+}
+
+// The renderer exports no viewport class of its own; its pages make viewports, whose class takes
+// any view box.
+function boxViewport(page: RendererPage, placement: Placement): Viewport {
+  const Maker = page.getViewport({ scale: 1 }).constructor as ViewportMaker;
+  return new Maker({ viewBox: ordered(placement.item.box), userUnit: 1, scale: placement.size.scale, rotation: 0, offsetX: 0, offsetY: 0, dontFlip: false });
+}
+
+function drawingOf(key: string, placement: Placement, ahead: boolean): Drawing {
+  let finish: (error?: unknown) => void = () => undefined;
+  const done = new Promise<void>((resolve, reject) => {
+    finish = (error) => (error === undefined ? resolve() : reject(error));
+  });
+  done.catch(() => undefined);
+  return { key, placement, ahead, done, finish };
+}
+
+export class SourcePages {
+  private readonly cache = new BitmapCache<HTMLCanvasElement>(CACHE_BYTES, freeCanvas);
+  // The sharpest drawing asked for each key, while it is waiting or under way.
+  private readonly drawings = new Map<string, Drawing>();
+  private readonly waiting: Drawing[] = [];
+  private running = 0;
+  private closed = false;
+
+  constructor(
+    private readonly opened: OpenedSource,
+    private readonly source: Lease<EngineDocument>,
+  ) {}
+
+  // The bitmap held for the item, of whatever size; null while none is.
+  held(item: PageItem): PageBitmap | null {
+    return this.cache.get(keyOf(item)) ?? null;
+  }
+
+  // Whether the placement has no bitmap, or none sharp enough.
+  lacks(placement: Placement): boolean {
+    const held = this.cache.get(keyOf(placement.item));
+    return held === undefined || needsSharper(held, placement.size);
+  }
+
+  // Draws the placement's bitmap unless one sharp enough is held or on its way; one drawn
+  // `ahead` waits behind those that are not.
+  draw(placement: Placement, ahead: boolean): Promise<void> {
+    const key = keyOf(placement.item);
+    const under = this.drawings.get(key);
+    if (under !== undefined && !needsSharper(under.placement.size, placement.size)) {
+      if (!ahead) under.ahead = false;
+      return under.done;
+    }
+    if (!this.lacks(placement) || this.closed) return Promise.resolve();
+    const drawing = drawingOf(key, placement, ahead);
+    this.drawings.set(key, drawing);
+    this.waiting.push(drawing);
+    this.pump();
+    return drawing.done;
+  }
+
+  // Frees every bitmap and the renderer's document; drawings still waiting end with nothing drawn.
+  close(): void {
+    this.closed = true;
+    for (const drawing of this.waiting.splice(0)) drawing.finish();
+    this.cache.clear();
+    void this.opened.document.destroy().catch(() => undefined);
+    this.source.release();
+  }
+
+  private next(): Drawing | undefined {
+    const index = Math.max(0, this.waiting.findIndex((drawing) => !drawing.ahead));
+    return this.waiting.splice(index, 1)[0];
+  }
+
+  private pump(): void {
+    while (this.running < DRAWN_AT_ONCE && this.waiting.length > 0) {
+      const drawing = this.next() as Drawing;
+      this.running++;
+      this.render(drawing.placement)
+        .then((canvas) => this.keep(drawing, canvas))
+        .then(() => drawing.finish(), (error: unknown) => drawing.finish(error))
+        .finally(() => {
+          if (this.drawings.get(drawing.key) === drawing) this.drawings.delete(drawing.key);
+          this.running--;
+          this.pump();
+        });
+    }
+  }
+
+  // A bitmap no larger than the one held (a sharper one came first) is freed at once.
+  private keep(drawing: Drawing, canvas: HTMLCanvasElement): void {
+    const held = this.cache.get(drawing.key);
+    if (this.closed || (held !== undefined && held.width >= canvas.width && held.height >= canvas.height)) freeCanvas(canvas);
+    else this.cache.put(drawing.key, canvas);
+  }
+
+  // The viewport maps the box onto the bitmap at one scale; the transform stretches that by less
+  // than a pixel to fill the bitmap's whole pixels.
+  private async render(placement: Placement): Promise<HTMLCanvasElement> {
+    const page = await this.opened.reading.unlessFailed(this.opened.document.getPage(placement.item.page + 1));
+    const viewport = boxViewport(page, placement);
+    const canvas = document.createElement('canvas');
+    canvas.width = placement.size.width;
+    canvas.height = placement.size.height;
+    const canvasContext = canvas.getContext('2d');
+    if (!canvasContext) throw new Error('the preview canvas has no 2-D drawing context');
+    const transform = [canvas.width / viewport.width, 0, 0, canvas.height / viewport.height, 0, 0];
+    const task = page.render({ canvasContext, viewport, transform, annotationMode: this.opened.renderer.AnnotationMode.DISABLE, background: TRANSPARENT });
+    await this.opened.reading.unlessFailed(task.promise);
+    return canvas;
+  }
+}
