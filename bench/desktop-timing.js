@@ -1,8 +1,9 @@
 // Times the desktop page's engine commands for plicora-bench-desktop, in the page's clock
 // (performance.now()): every command that opens a document or asks for a face plan, through the
-// bridge. Runs after preview-draws.js. window.__benchCommands(after) answers the commands sent
-// after the page's moment `after`, each { command, sheets, sent, answered };
-// window.__benchPlanArgs() the plans asked for, for the engine alone.
+// bridge. Runs after preview-draws.js. window.__benchCommands(after) answers the commands sent at
+// or after the page's moment `after` (a change's command may go within the clock's tick), each
+// { command, sheets, sent, answered }; window.__benchPlanArgs() the plans asked for, for the
+// engine alone.
 (() => {
   const commands = [];
   // The plans asked for, as the engine takes them: { steps, sheets }.
@@ -25,7 +26,7 @@
     }
   };
 
-  window.__benchCommands = (after) => commands.filter((command) => command.sent > after);
+  window.__benchCommands = (after) => commands.filter((command) => command.sent >= after);
   window.__benchPlanArgs = () => plans;
   return true;
 })();

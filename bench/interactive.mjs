@@ -22,6 +22,7 @@
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const QUIET_MS = 500;
@@ -34,7 +35,7 @@ const DRAG_CREEPS = [0, 0.25, 0.5, 0.75];
 const GOALS = { faceMedian: 30, faceP95: 60, settled: 150, perSecond: 30, lastFace: 100, next: 50, far: 200, open: 800, memory: 64 };
 // The page's npm packages: those the build installed (PLICORA_NODE_MODULES, as bench/run.sh sets
 // it), else web/node_modules.
-const modulesDir = process.env.PLICORA_NODE_MODULES ?? fileURLToPath(new URL('../web/node_modules', import.meta.url));
+const modulesDir = path.resolve(process.env.PLICORA_NODE_MODULES ?? fileURLToPath(new URL('../web/node_modules', import.meta.url)));
 const { chromium } = createRequire(`${modulesDir}/noop.js`)('playwright-core');
 
 // Starts `plicora --serve` on a free port; resolves with the server process and its address.
@@ -128,7 +129,7 @@ function requestSpan(page, kind, after) {
   return bench(
     page,
     ({ kind, after }) => {
-      const request = window.__engineRequests.find((r) => r.kind === kind && r.sent > after && r.received);
+      const request = window.__engineRequests.find((r) => r.kind === kind && r.sent >= after && r.received);
       return request ? request.received - request.sent : NaN;
     },
     { kind, after },
