@@ -493,7 +493,7 @@ void moves(Bench& bench, WebKitWebView* view, const std::vector<std::string>& st
            const char* title, double goal) {
   bench.watch.reset();
   std::vector<double> faces, settles;
-  std::string shown;
+  std::string shown, each;
   for (const std::string& step : steps) {
     const double at =
         evaluate(view, step == "End" || step == "Home"
@@ -504,14 +504,16 @@ void moves(Bench& bench, WebKitWebView* view, const std::vector<std::string>& st
     faces.push_back(numberOr(figures["visible"]));
     settles.push_back(numberOr(figures["settled"]));
     shown += " " + figures["face"].get<std::string>();
+    each += " " + std::to_string(std::lround(faces.back()));
   }
   std::printf(
-      "%s (%zu moves, faces%s): on the canvas median %.0f ms, p95 %.0f ms, largest %.0f ms "
-      "(goal <= %.0f ms: median %s, p95 %s); settled median %.0f ms; main loop's longest block "
+      "%s (%zu moves, faces%s): on the canvas each%s ms; median %.0f ms, largest %.0f ms (goal "
+      "<= %.0f ms: median %s, largest %s); settled median %.0f ms; main loop's longest block "
       "%.0f ms\n",
-      title, steps.size(), shown.c_str(), median(faces), p95(faces),
+      title, steps.size(), shown.c_str(), each.c_str(), median(faces),
       *std::max_element(faces.begin(), faces.end()), goal, verdict(median(faces), goal),
-      verdict(p95(faces), goal), median(settles), bench.watch.longestBlockMs);
+      verdict(*std::max_element(faces.begin(), faces.end()), goal), median(settles),
+      bench.watch.longestBlockMs);
 }
 
 // The figures of a series run inside the page: `key` of window.__bench, `field` of its figures.

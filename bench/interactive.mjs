@@ -221,8 +221,8 @@ async function moves(page, steps, title, goal) {
     shown.push(figures.face);
   }
   console.log(
-    `${title} (${steps.length} moves, faces ${shown.join(' ')}): on the canvas median ${ms(median(faces))} ms, p95 ${ms(p95(faces))} ms, ` +
-      `largest ${ms(Math.max(...faces))} ms (goal <= ${goal} ms: median ${verdict(median(faces), goal)}, p95 ${verdict(p95(faces), goal)}); ` +
+    `${title} (${steps.length} moves, faces ${shown.join(' ')}): on the canvas each ${faces.map(ms).join(' ')} ms; median ${ms(median(faces))} ms, ` +
+      `largest ${ms(Math.max(...faces))} ms (goal <= ${goal} ms: median ${verdict(median(faces), goal)}, largest ${verdict(Math.max(...faces), goal)}); ` +
       `settled median ${ms(median(settles))} ms`,
   );
 }
