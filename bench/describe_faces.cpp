@@ -10,9 +10,10 @@
 // in turn from the start, the middle and the end of the output) described, then answered as the
 // bridge answers it (planFacesJson, the description turned into the JSON that the page receives);
 // then rounds of every face, described and answered. Each round switches the paper between
-// letter and a4 and the booklet's creep between two values, as a person changing settings does. The report gives, per case, the median, the 95th percentile
-// and the largest of the rounds, in milliseconds, and whether the median and the 95th percentile meet the goal:
-// at most 5 ms for one face, at most 100 ms for every face.
+// letter and a4 and the booklet's creep between two values, as a person changing settings does. The
+// report gives, per case, the median, the 95th percentile and the largest of the rounds, in
+// milliseconds, and whether the median and the 95th percentile meet the goal: at most 5 ms for one
+// face, at most 100 ms for every face.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,15 +44,15 @@ struct Case {
 };
 
 Json bookletOptions(const std::string& paper, double creep) {
-  return {{"paper", paper},     {"landscape", false}, {"binding", "left"},
-          {"signaturePages", 0}, {"creepPt", creep},   {"gutterPt", 0},
+  return {{"paper", paper},      {"landscape", false},    {"binding", "left"},
+          {"signaturePages", 0}, {"creepPt", creep},      {"gutterPt", 0},
           {"flipBacks", false},  {"manualDuplex", false}, {"prependBlank", false},
-          {"cropMarks", false},  {"mirror", false},    {"sourceBox", "media"},
+          {"cropMarks", false},  {"mirror", false},       {"sourceBox", "media"},
           {"autoRotate", false}};
 }
 
 Json numberingOptions() {
-  return {{"position", "bottomCenter"}, {"startAt", 1}, {"skipFirst", 0},
+  return {{"position", "bottomCenter"}, {"startAt", 1},   {"skipFirst", 0},
           {"fontSizePt", 10},           {"marginPt", 24}, {"format", "{n}"}};
 }
 
@@ -66,10 +67,8 @@ std::vector<Case> cases() {
        [](const std::string& paper, double creep) {
          return Json::array({step("booklet", bookletOptions(paper, creep))});
        }},
-      {"mini",
-       [](const std::string& paper, double) {
-         return Json::array({step("mini", bookletOptions(paper, 0))});
-       }},
+      {"mini", [](const std::string& paper,
+                  double) { return Json::array({step("mini", bookletOptions(paper, 0))}); }},
       {"nup 2x2",
        [](const std::string& paper, double) {
          return Json::array({step("nup", {{"paper", paper},
@@ -86,8 +85,8 @@ std::vector<Case> cases() {
        }},
       {"numbers+booklet",
        [](const std::string& paper, double creep) {
-         return Json::array({step("numbers", numberingOptions()),
-                             step("booklet", bookletOptions(paper, creep))});
+         return Json::array(
+             {step("numbers", numberingOptions()), step("booklet", bookletOptions(paper, creep))});
        }},
   };
 }
@@ -132,8 +131,8 @@ const char* verdict(double figure, double goal) {
 void printLine(const char* what, const std::vector<double>& times, double goal) {
   const double middle = median(times);
   const double high = percentile(times, 0.95);
-  std::printf("    %-22s %8.2f %8.2f %8.2f   <= %3.0f ms: median %s, p95 %s\n", what, middle,
-              high, *std::max_element(times.begin(), times.end()), goal, verdict(middle, goal),
+  std::printf("    %-22s %8.2f %8.2f %8.2f   <= %3.0f ms: median %s, p95 %s\n", what, middle, high,
+              *std::max_element(times.begin(), times.end()), goal, verdict(middle, goal),
               verdict(high, goal));
 }
 
@@ -142,8 +141,8 @@ void benchInput(const char* path, int rounds) {
   auto start = Clock::now();
   plicora::KeptSource source(bytes);
   const double read = msSince(start);
-  std::printf("%s: %d pages, %.1f MB, read in %.0f ms\n", path, source.pages(),
-              bytes->size() / 1e6, read);
+  std::printf("%s: %d pages, %.1f MB, read in %.0f ms\n", path, source.pages(), bytes->size() / 1e6,
+              read);
 
   const std::vector<Case> all = cases();
   std::vector<Timings> timings(all.size());
@@ -151,9 +150,10 @@ void benchInput(const char* path, int rounds) {
   start = Clock::now();
   const plicora::FacePlan first = source.describe(all[0].steps("letter", 0), {1});
   const double firstMs = msSince(start);
-  std::printf("  first description, one face (reads the pages' boxes, once a document): %.1f ms, "
-              "<= %.0f ms: %s\n",
-              firstMs, kOneFaceGoalMs, verdict(firstMs, kOneFaceGoalMs));
+  std::printf(
+      "  first description, one face (reads the pages' boxes, once a document): %.1f ms, "
+      "<= %.0f ms: %s\n",
+      firstMs, kOneFaceGoalMs, verdict(firstMs, kOneFaceGoalMs));
   for (std::size_t c = 0; c < all.size(); ++c) {
     const plicora::FacePlan plan = source.describe(all[c].steps("letter", 0));
     timings[c].sheets = plan.sheets;

@@ -210,8 +210,7 @@ std::string number(double value) {
 // Waits until the canvas has been marked drawn after the page's moment `after` and has been
 // quiet for kQuietMs; answers the figures since `after` (visible, settled, face).
 Json settleAfter(WebKitWebView* view, double after, const char* what) {
-  waitInPage(view, "window.__bench.settled(" + number(after) + ", " + number(kQuietMs) + ")",
-             what);
+  waitInPage(view, "window.__bench.settled(" + number(after) + ", " + number(kQuietMs) + ")", what);
   return evaluate(view, "window.__bench.since(" + number(after) + ")");
 }
 
@@ -422,8 +421,7 @@ void changes(Bench& bench, WebKitWebView* view) {
     plans.push_back(plan);
     settles.push_back(numberOr(figures["settled"]));
     blocks.push_back(bench.watch.longestBlockMs);
-    printChange(std::to_string(round + 1), what, faces.back(), plan, settles.back(),
-                blocks.back());
+    printChange(std::to_string(round + 1), what, faces.back(), plan, settles.back(), blocks.back());
   }
   printChange("median", "", median(faces), median(plans), median(settles), median(blocks));
   printChange("p95", "", p95(faces), p95(plans), p95(settles), p95(blocks));
@@ -496,9 +494,8 @@ void moves(Bench& bench, WebKitWebView* view, const std::vector<std::string>& st
   std::string shown, each;
   for (const std::string& step : steps) {
     const double at =
-        evaluate(view, step == "End" || step == "Home"
-                           ? "window.__bench.key('" + step + "')"
-                           : "window.__bench.click('" + step + "')")
+        evaluate(view, step == "End" || step == "Home" ? "window.__bench.key('" + step + "')"
+                                                       : "window.__bench.click('" + step + "')")
             .get<double>();
     const Json figures = settleAfter(view, at, title);
     faces.push_back(numberOr(figures["visible"]));
@@ -518,8 +515,8 @@ void moves(Bench& bench, WebKitWebView* view, const std::vector<std::string>& st
 
 // The figures of a series run inside the page: `key` of window.__bench, `field` of its figures.
 std::vector<double> seriesFigures(WebKitWebView* view, const char* key, const char* field) {
-  const Json values = evaluate(view, std::string("window.__bench.") + key +
-                                         ".figures.map((f) => f." + field + ")");
+  const Json values =
+      evaluate(view, std::string("window.__bench.") + key + ".figures.map((f) => f." + field + ")");
   std::vector<double> figures;
   for (const Json& value : values) {
     if (value.is_number()) {
@@ -556,8 +553,7 @@ void longRun(Bench& bench, WebKitWebView* view, double memoryBefore) {
       "Web process resident memory: %.0f MiB after the first %d changes, %.0f MiB after %d "
       "changes, %.0f MiB after them and %d sheets: %+.0f MiB (goal <= %.0f MiB more: %s)\n\n",
       memoryBefore, bench.rounds, memoryChanged, bench.rounds + kLaterChanges, memoryAfter,
-      kPagedSheets,
-      memoryAfter - memoryBefore, kMemoryGoalMiB,
+      kPagedSheets, memoryAfter - memoryBefore, kMemoryGoalMiB,
       verdict(memoryAfter - memoryBefore, kMemoryGoalMiB));
 }
 
@@ -633,9 +629,9 @@ void onStartActivate(GtkApplication* app, gpointer data) {
                                                               FALSE);
   // Watches the canvas from the page's first script on: the page is still loading.
   const std::string watcher = benchScript("preview-draws.js");
-  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
-      watcher.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  g_autoptr(WebKitUserScript) script =
+      webkit_user_script_new(watcher.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
   waitInPage(view, "!!window.__previewDraws && window.__previewDraws.marks.length > 0",
              "the first sheet");
