@@ -208,10 +208,15 @@ class ImposeArguments {
     }
   }
 
+  // A paper known in any case is named as the engine names it; an unknown one stays as written,
+  // so that its message quotes it so.
   void readPaperInAnyCase() {
     nlohmann::json& options = invocation_.options;
     if (options.is_object() && options.contains("paper") && options["paper"].is_string()) {
-      options["paper"] = lowerCase(options["paper"].get<std::string>());
+      const std::string lower = lowerCase(options["paper"].get<std::string>());
+      if (isKnownPaper(lower)) {
+        options["paper"] = lower;
+      }
     }
   }
 

@@ -32,13 +32,18 @@ constexpr OptionFlag kOptionFlags[] = {
     {"--scale", "scale", FlagValue::kScale,
      "fit, fitWidth, noScale, or a percentage from 10 to 400"},
     {"--cell-border", "cellBorderPt", FlagValue::kNumber, "cell border in points, 0 to 4"},
+    {"--double-sided", "doubleSided", FlagValue::kSwitch, "two-sided: pages in fronts and backs"},
+    {"--cut-marks", "cutMarks", FlagValue::kSwitch,
+     "marks at every cut in the sheet's margin (a margin of 6 or more)"},
+    {"--gap", "gapPt", FlagValue::kNumber, "gap between cells in points, 0 to 36"},
     {"--position", "position", FlagValue::kText,
      "bottomCenter, bottomOuter, bottomInner, topCenter, topOuter or topInner"},
     {"--start", "startAt", FlagValue::kNumber, "the first number, 1 or more"},
     {"--skip", "skipFirst", FlagValue::kNumber, "leading pages without a number, 0 or more"},
     {"--size", "fontSizePt", FlagValue::kNumber, "font size in points, 6 to 48"},
     {"--margin", "marginPt", FlagValue::kNumber,
-     "margin in points: numbers 4 to 96 from the edge, crop 1 to 144 from every side"},
+     "margin in points: numbers 4 to 96 from the edge, crop 1 to 144 from every side, grids 0 "
+     "to 72 around the cells"},
     {"--format", "format", FlagValue::kText, "the text, {n} the number and {total} the count"},
 };
 
@@ -64,7 +69,13 @@ constexpr std::string_view kMiniDefaults =
 constexpr std::string_view kNUpDefaults =
     R"({"paper": "letter", "landscape": false, "cols": 2, "rows": 1,
         "direction": "acrossThenDown", "scale": "fit", "cellBorderPt": 0, "cropMarks": false,
-        "mirror": false, "sourceBox": "media", "autoRotate": false})";
+        "mirror": false, "sourceBox": "media", "autoRotate": false, "cutMarks": false,
+        "gapPt": 0, "marginPt": 0})";
+constexpr std::string_view kCuttingDefaults =
+    R"({"paper": "letter", "landscape": false, "cols": 2, "rows": 1,
+        "direction": "acrossThenDown", "scale": "fit", "cellBorderPt": 0, "cropMarks": false,
+        "mirror": false, "sourceBox": "media", "autoRotate": false, "cutMarks": false,
+        "gapPt": 0, "marginPt": 0, "doubleSided": false})";
 constexpr std::string_view kNumbersDefaults =
     R"({"position": "bottomCenter", "startAt": 1, "skipFirst": 0, "fontSizePt": 10,
         "marginPt": 24, "format": "{n}"})";
@@ -91,6 +102,8 @@ constexpr Layout kLayouts[] = {
        return gridCountName(options, "cols") + "x" + gridCountName(options, "rows");
      },
      kNUpDefaults},
+    {"cutstack", [](const nlohmann::json&) { return std::string("cutstack"); }, kCuttingDefaults},
+    {"repeat", [](const nlohmann::json&) { return std::string("repeat"); }, kCuttingDefaults},
     {"numbers", [](const nlohmann::json&) { return std::string("numbered"); }, kNumbersDefaults},
     {"crop", [](const nlohmann::json&) { return std::string("cropped"); }, "18", "--margin"},
 };

@@ -111,7 +111,7 @@ TEST(CommandLine, RefusesWhatCannotBeRun) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{}, "no layout given"},
       {{"poster", "a.pdf", "-o", "b.pdf"},
-       "unknown format poster (layouts: booklet, mini, nup, numbers, crop)"},
+       "unknown format poster (layouts: booklet, mini, nup, cutstack, repeat, numbers, crop)"},
       {{"booklet", "a.pdf"}, "give either -o OUTPUT or --out-dir DIR"},
       {{"booklet", "a.pdf", "-o", "x", "--out-dir", "y"}, "give either -o OUTPUT or --out-dir DIR"},
       {{"booklet", "-o", "x"}, "no input file"},

@@ -104,6 +104,37 @@ TEST(PlicoraImpose, GridNumbersAndCropNameTheirOutputs) {
   EXPECT_EQ(readFile(folder.path("same.pdf")), readFile(folder.path("in.pdf")));
 }
 
+// The grids for cutting place the pages as the engine does with the same options, and name their
+// outputs after their layout.
+TEST(PlicoraImpose, CutStackAndRepeatPlaceThePagesAsTheEngineDoes) {
+  TemporaryFolder folder;
+  const SharedBytes seven = testing::fixtureDocument(7);
+  writeFile(folder.path("in.pdf"), *seven);
+  struct Case {
+    const char* arguments;
+    const char* layout;
+    const char* options;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"cutstack --cols 2 --rows 2 --double-sided --cut-marks --margin 18 --gap 6", "cutstack",
+       R"({"paper": "letter", "cols": 2, "rows": 2, "doubleSided": true, "cutMarks": true,
+           "marginPt": 18, "gapPt": 6})",
+       "in-cutstack.pdf"},
+      {"repeat --cols 3 --rows 1 --direction downThenAcross", "repeat",
+       R"({"paper": "letter", "cols": 3, "rows": 1, "direction": "downThenAcross"})",
+       "in-repeat.pdf"},
+  };
+  for (const Case& c : cases) {
+    Finished run = impose(folder, std::string(c.arguments) + " in.pdf --out-dir out");
+    ASSERT_EQ(run.status, 0) << c.arguments << ": " << run.errors;
+    testing::OutputInspection cli(shareBytes(readFile(folder.path("out/") + c.file)));
+    testing::OutputInspection engine(imposeWithJsonOptions(c.layout, seven, c.options));
+    EXPECT_EQ(cli.drawnNumbersOfEveryPage(), engine.drawnNumbersOfEveryPage()) << c.arguments;
+    EXPECT_EQ(cli.content(1), engine.content(1)) << c.arguments;
+  }
+}
+
 TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
@@ -111,7 +142,7 @@ TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
   Finished run = impose(folder, "booklet --paper A0 in.pdf -o out.pdf");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors,
-            "plicora-impose: Unknown paper \"a0\". Valid values: letter, legal, tabloid, a3, a4, "
+            "plicora-impose: Unknown paper \"A0\". Valid values: letter, legal, tabloid, a3, a4, "
             "a5, b5.\n");
   EXPECT_EQ(readFile(folder.path("out.pdf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(impose(folder, "booklet --paper a4 missing.pdf -o new.pdf").status, 1);

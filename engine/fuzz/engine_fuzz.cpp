@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to page counting, to a booklet with most of its options, and to the
-// N-up grid, page numbering and margin cropping. Any error the engine reports is fine; a crash,
+// N-up grid, cut and stack, page numbering and margin cropping. Any error the engine reports is fine; a crash,
 // a hang or a sanitizer report is not.
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              .cropMarks = true,
                              .mirror = true,
                              .sourceBox = "bleed"});
+  } catch (const std::exception&) {
+  }
+  try {
+    plicora::CutStackOptions cutting;
+    cutting.paper = "letter";
+    cutting.cols = 2;
+    cutting.rows = 2;
+    cutting.doubleSided = true;
+    cutting.cutMarks = true;
+    cutting.marginPt = 18;
+    cutting.gapPt = 6;
+    plicora::imposeCutStack(pdf, cutting);
   } catch (const std::exception&) {
   }
   try {

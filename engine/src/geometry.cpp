@@ -70,6 +70,11 @@ Size paperSize(const std::string& paper, bool landscape) {
                     "\". Valid values: letter, legal, tabloid, a3, a4, a5, b5.");
 }
 
+bool isKnownPaper(const std::string& paper) {
+  return std::any_of(kPapers.begin(), kPapers.end(),
+                     [&](const Paper& entry) { return entry.name == paper; });
+}
+
 Size sheetSize(const std::string& paper, bool landscape) {
   Size size = paperSize(paper, landscape);
   return {size.height, size.width};

@@ -43,6 +43,10 @@ std::optional<Placement> drawRotated180(FaceCanvas& page, const LayoutPage* entr
 
 // Eight 18-point lines, two at each corner of the sheet, 4 points in from its edges.
 void drawCropMarks(FaceCanvas& page, Size sheet);
+// At both ends of every cut line of the grid (each cell edge; with a gap, both edges of the gap),
+// a 0.5-point black line in the sheet's margin, from 2 points off the grid to 2 points short of
+// the sheet's edge. A margin under 6 points leaves no room: nothing is drawn.
+void drawCutMarks(FaceCanvas& page, Size sheet, const GridFrame& grid);
 // A grey border of that width whose outer edge lies on the cell's edge.
 void drawCellBorder(FaceCanvas& page, const Rect& cell, double borderWidth);
 

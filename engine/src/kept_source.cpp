@@ -142,9 +142,8 @@ std::uint64_t KeptSource::parsedSize() const {
   return bytes_->size() + kHeldPerObject * document_->pdf().getObjectCount();
 }
 
-SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options,
-                               const StopRequest* stop) {
-  LayoutRun run(*document_, bytes_, stop);
+SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options) {
+  LayoutRun run(*document_, bytes_);
   SharedBytes output = imposeRun(layout, run, options);
   if (output != bytes_) {
     boundWhatRunsLeft();

@@ -40,8 +40,8 @@ LayoutRun::LayoutRun(SharedBytes source) : unchanged_(std::move(source)) {}
 LayoutRun::LayoutRun(int sourceFile, const OutputSink& output)
     : unchanged_(shareBytes({})), sourceFile_(sourceFile), sink_(&output) {}
 
-LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes, const StopRequest* stop)
-    : unchanged_(std::move(bytes)), kept_(&kept), stop_(stop) {}
+LayoutRun::LayoutRun(SourceDocument& kept, SharedBytes bytes)
+    : unchanged_(std::move(bytes)), kept_(&kept) {}
 
 LayoutRun::LayoutRun(LayoutSource& source, SharedBytes bytes, FaceRecorder& recorder)
     : unchanged_(std::move(bytes)), described_(&source), recorder_(&recorder) {}
@@ -88,7 +88,7 @@ SharedBytes LayoutRun::drawPdf(const DrawLayout& layout) {
   if (kept_ != nullptr) {
     runObjects.emplace(document.pdf());
   }
-  OutputDocument output(document, stop_);
+  OutputDocument output(document);
   PdfFaceTarget target(output, document);
   target.setDuplex(Duplex::kSimplex);
   DocumentPages pages(document);

@@ -25,9 +25,8 @@ class LayoutRun {
   // descriptor and the sink must outlive the run.
   LayoutRun(int sourceFile, const OutputSink& output);
   // From a document loaded earlier (from `bytes`) into new bytes. The document may be imposed
-  // again afterwards: what the run adds to it is emptied when the run ends. Once `stop` is set
-  // the run ends early with ImpositionStopped.
-  LayoutRun(SourceDocument& kept, SharedBytes bytes, const StopRequest* stop = nullptr);
+  // again afterwards: what the run adds to it is emptied when the run ends.
+  LayoutRun(SourceDocument& kept, SharedBytes bytes);
   // Recording the faces of the pages of `source` (which stands for `bytes`) into `recorder`;
   // nothing is written.
   LayoutRun(LayoutSource& source, SharedBytes bytes, FaceRecorder& recorder);
@@ -52,7 +51,6 @@ class LayoutRun {
   int sourceFile_ = -1;
   const OutputSink* sink_ = nullptr;
   SourceDocument* kept_ = nullptr;
-  const StopRequest* stop_ = nullptr;
   LayoutSource* described_ = nullptr;
   FaceRecorder* recorder_ = nullptr;
   std::optional<SourceDocument> loaded_;

@@ -10,6 +10,8 @@ namespace plicora {
 SharedBytes imposeBooklet(LayoutRun& run, const BookletOptions& options);
 SharedBytes imposeMiniBooklet(LayoutRun& run, const BookletOptions& options);
 SharedBytes imposeNUp(LayoutRun& run, const NUpOptions& options);
+SharedBytes imposeCutStack(LayoutRun& run, const CutStackOptions& options);
+SharedBytes imposeRepeat(LayoutRun& run, const RepeatOptions& options);
 SharedBytes numberPages(LayoutRun& run, const NumberingOptions& options);
 SharedBytes cropMargins(LayoutRun& run, double marginPt);
 

@@ -20,6 +20,11 @@ void checkDirection(const std::string& direction) {
   }
 }
 
+bool fillsAcrossFirst(const std::string& direction) {
+  checkDirection(direction);
+  return direction == kGridDirections[0];
+}
+
 }  // namespace
 
 Grid checkGrid(double cols, double rows, const std::string& colsText, const std::string& rowsText) {
@@ -34,14 +39,82 @@ Grid checkGrid(double cols, double rows, const std::string& colsText, const std:
 }
 
 Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direction) {
-  checkDirection(direction);
-  const double cellWidth = sheet.width / cols;
-  const double cellHeight = sheet.height / rows;
-  // Row 0 is the top row and column 0 the left column.
-  const bool acrossFirst = direction == kGridDirections[0];
-  const int column = acrossFirst ? index % cols : index / rows;
-  const int row = acrossFirst ? index / cols : index % rows;
-  return {column * cellWidth, sheet.height - (row + 1) * cellHeight, cellWidth, cellHeight};
+  return gridCell(sheet, {cols, rows, 0, 0}, index, direction);
+}
+
+// Row 0 is the top row and column 0 the left column. Without margin and gap the cells are the
+// sheet divided evenly, to the same numbers as ever.
+Rect gridCell(Size sheet, const GridFrame& grid, int index, const std::string& direction) {
+  const bool acrossFirst = fillsAcrossFirst(direction);
+  const double cellWidth =
+      (sheet.width - 2 * grid.marginPt - (grid.cols - 1) * grid.gapPt) / grid.cols;
+  const double cellHeight =
+      (sheet.height - 2 * grid.marginPt - (grid.rows - 1) * grid.gapPt) / grid.rows;
+  if (!(cellWidth > 0 && cellHeight > 0)) {
+    throw EngineError("A sheet margin of " + formatNumber(grid.marginPt) + " pt and a gap of " +
+                      formatNumber(grid.gapPt) + " pt leave the cells no room.");
+  }
+  const int column = acrossFirst ? index % grid.cols : index / grid.rows;
+  const int row = acrossFirst ? index / grid.cols : index % grid.rows;
+  return {grid.marginPt + column * (cellWidth + grid.gapPt),
+          sheet.height - grid.marginPt - (row + 1) * cellHeight - row * grid.gapPt, cellWidth,
+          cellHeight};
+}
+
+int gridIndex(const GridFrame& grid, int column, int row, const std::string& direction) {
+  return fillsAcrossFirst(direction) ? row * grid.cols + column : column * grid.rows + row;
+}
+
+GridFrame checkedGrid(const NUpOptions& options) {
+  const Grid grid = checkGrid(options.cols, options.rows, std::to_string(options.cols),
+                              std::to_string(options.rows));
+  checkDirection(options.direction);
+  requireWritableOption("gapPt", options.gapPt);
+  requireWritableOption("marginPt", options.marginPt);
+  return {grid.cols, grid.rows, options.marginPt, options.gapPt};
+}
+
+// A one-cell grid without a margin changes nothing, not even the paper or the scale; the source
+// must still be a PDF that loads.
+bool changesNothing(const GridFrame& grid) {
+  return static_cast<long long>(grid.cols) * grid.rows <= 1 && grid.marginPt == 0;
+}
+
+void checkDrawingOptions(const NUpOptions& options) {
+  requireWritableOption("cellBorderPt", options.cellBorderPt);
+  if (const auto* percent = std::get_if<double>(&options.scale)) {
+    requireWritableOption("scale", *percent);
+  }
+}
+
+void drawGridFace(FaceTarget& target, Size sheet, const NUpOptions& options, const GridFrame& grid,
+                  const PageInCell& pageInCell) {
+  FaceCanvas* face = target.nextSheet(sheet);
+  if (face == nullptr) {
+    return;
+  }
+  FaceCanvas& page = *face;
+  const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
+  const int cells = grid.cols * grid.rows;
+  for (int k = 0; k < cells; ++k) {
+    const LayoutPage* entry = pageInCell(k);
+    if (entry == nullptr) {
+      continue;
+    }
+    const Rect cell = gridCell(sheet, grid, k, options.direction);
+    drawPlaced(page, entry, cell, options.scale, options.autoRotate);
+    // Each border lies over its own page and under the next one.
+    if (options.cellBorderPt > 0) {
+      drawCellBorder(page, cell, options.cellBorderPt);
+    }
+  }
+  if (options.cropMarks) {
+    drawCropMarks(page, sheet);
+  }
+  if (options.cutMarks) {
+    drawCutMarks(page, sheet, grid);
+  }
+  endSheetTransform(page, transformed);
 }
 
 SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
@@ -51,43 +124,21 @@ SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options) {
 
 SharedBytes imposeNUp(LayoutRun& run, const NUpOptions& options) {
   // The grid and the direction are checked before the source is read.
-  const Grid grid = checkGrid(options.cols, options.rows, std::to_string(options.cols),
-                              std::to_string(options.rows));
-  checkDirection(options.direction);
-  const long long cellsPerSheet = static_cast<long long>(grid.cols) * grid.rows;
-  // A one-cell grid changes nothing, not even the paper or the scale; the source must still
-  // be a PDF that loads.
-  if (cellsPerSheet <= 1) {
+  const GridFrame grid = checkedGrid(options);
+  if (changesNothing(grid)) {
     run.requireReadableSource();
     return run.unchanged();
   }
   return run.draw([&](LayoutSource& source, FaceTarget& target) {
     const Size sheet = paperSize(options.paper, options.landscape);
-    requireWritableOption("cellBorderPt", options.cellBorderPt);
-    if (const auto* percent = std::get_if<double>(&options.scale)) {
-      requireWritableOption("scale", *percent);
-    }
+    checkDrawingOptions(options);
     const std::vector<LayoutPage> entries = source.pages(options.sourceBox);
     const long long pageCount = static_cast<long long>(entries.size());
+    const long long cellsPerSheet = static_cast<long long>(grid.cols) * grid.rows;
     for (long long first = 0; first < pageCount; first += cellsPerSheet) {
-      FaceCanvas* face = target.nextSheet(sheet);
-      if (face == nullptr) {
-        continue;
-      }
-      FaceCanvas& page = *face;
-      const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
-      for (int k = 0; k < cellsPerSheet && first + k < pageCount; ++k) {
-        const Rect cell = nUpCell(sheet, grid.cols, grid.rows, k, options.direction);
-        drawPlaced(page, &entries[first + k], cell, options.scale, options.autoRotate);
-        // Each border lies over its own page and under the next one.
-        if (options.cellBorderPt > 0) {
-          drawCellBorder(page, cell, options.cellBorderPt);
-        }
-      }
-      if (options.cropMarks) {
-        drawCropMarks(page, sheet);
-      }
-      endSheetTransform(page, transformed);
+      drawGridFace(target, sheet, options, grid, [&](int k) -> const LayoutPage* {
+        return first + k < pageCount ? &entries[first + k] : nullptr;
+      });
     }
   });
 }

@@ -38,6 +38,14 @@ constexpr JsonLayoutEntry kJsonLayouts[] = {
      }},
     {"nup", [](LayoutRun& run,
                const nlohmann::json& options) { return imposeNUp(run, parseNUpOptions(options)); }},
+    {"cutstack",
+     [](LayoutRun& run, const nlohmann::json& options) {
+       return imposeCutStack(run, parseCutStackOptions(options));
+     }},
+    {"repeat",
+     [](LayoutRun& run, const nlohmann::json& options) {
+       return imposeRepeat(run, parseRepeatOptions(options));
+     }},
     {"numbers",
      [](LayoutRun& run, const nlohmann::json& options) {
        return numberPages(run, parseNumberingOptions(options));
@@ -192,12 +200,27 @@ NUpOptions parseNUpOptions(const nlohmann::json& options) {
   parsed.mirror = flagOption(options, "mirror");
   parsed.sourceBox = textOption(options, "sourceBox", "media");
   parsed.autoRotate = flagOption(options, "autoRotate");
+  parsed.cutMarks = flagOption(options, "cutMarks");
+  parsed.gapPt = numberOption(options, "gapPt", 0);
+  parsed.marginPt = numberOption(options, "marginPt", 0);
   // The grid is checked after every other key has been read.
   const GridCountOption cols = gridCountOption(options, "cols");
   const GridCountOption rows = gridCountOption(options, "rows");
   const Grid grid = checkGrid(cols.whole, rows.whole, cols.text, rows.text);
   parsed.cols = grid.cols;
   parsed.rows = grid.rows;
+  return parsed;
+}
+
+CutStackOptions parseCutStackOptions(const nlohmann::json& options) {
+  CutStackOptions parsed{parseNUpOptions(options)};
+  parsed.doubleSided = flagOption(options, "doubleSided");
+  return parsed;
+}
+
+RepeatOptions parseRepeatOptions(const nlohmann::json& options) {
+  RepeatOptions parsed{parseNUpOptions(options)};
+  parsed.doubleSided = flagOption(options, "doubleSided");
   return parsed;
 }
 

@@ -40,6 +40,9 @@ ScaleMode scaleOption(const nlohmann::json& options, std::string_view key);
 BookletOptions parseBookletOptions(const nlohmann::json& options);
 // The grid's dimensions are checked here, where their messages can show them as written.
 NUpOptions parseNUpOptions(const nlohmann::json& options);
+// N-up's options and doubleSided.
+CutStackOptions parseCutStackOptions(const nlohmann::json& options);
+RepeatOptions parseRepeatOptions(const nlohmann::json& options);
 // Null options, like absent ones, take every default.
 NumberingOptions parseNumberingOptions(const nlohmann::json& options);
 // The crop margin is a plain number; anything else is not a number (NaN), which crops nothing.

@@ -120,16 +120,8 @@ std::shared_ptr<QPDF> withOnlyWhatPagesShow(SourceDocument& source) {
 
 OutputDocument::OutputDocument() : OutputDocument(emptyDocument()) {}
 
-OutputDocument::OutputDocument(SourceDocument& source, const StopRequest* stop)
-    : OutputDocument(withOnlyWhatPagesShow(source)) {
-  stop_ = stop;
-}
-
-void OutputDocument::stopIfRequested() const {
-  if (stop_ != nullptr && stop_->load()) {
-    throw ImpositionStopped();
-  }
-}
+OutputDocument::OutputDocument(SourceDocument& source)
+    : OutputDocument(withOnlyWhatPagesShow(source)) {}
 
 OutputDocument::OutputDocument(std::shared_ptr<QPDF> pdf) : pdf_(std::move(pdf)) {
   pageTree_ = pdf_->makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Pages /Kids [] >>"));
@@ -167,11 +159,6 @@ OutputPage& OutputDocument::addPage(Size size) {
   return page;
 }
 
-OutputPage* OutputDocument::nextSheet(Size size) {
-  stopIfRequested();
-  return &addPage(size);
-}
-
 QPDFObjectHandle OutputDocument::newFlateStream(std::string_view data) {
   return newStreamWithFlateData(flate_.compress(data));
 }
@@ -193,16 +180,11 @@ SharedBytes OutputDocument::save(std::size_t expectedSize) {
 
 void OutputDocument::write(const OutputSink& sink) {
   for (OutputPage& page : pages_) {
-    stopIfRequested();
     page.writeContent(flate_);
   }
   pageTree_.replaceKey("/Count",
                        QPDFObjectHandle::newInteger(static_cast<long long>(pages_.size())));
-  const OutputSink stoppable = [this, &sink](const std::uint8_t* data, std::size_t size) {
-    stopIfRequested();
-    sink(data, size);
-  };
-  SinkStream stream(stoppable);
+  SinkStream stream(sink);
   // The writer's own document ID, as it makes one by default: its first word is the source's
   // (a new one when the source has none), the second a digest of the moment, the output's name
   // and the Info entries. Unlike a deterministic ID it does not need a digest of the whole file.
@@ -212,10 +194,6 @@ void OutputDocument::write(const OutputSink& sink) {
   writer.forcePDFVersion("1.7");
   writer.setObjectStreamMode(qpdf_o_generate);
   writer.setCompressStreams(true);
-  // The writer reports each percent of the objects written: a stop asked for while it prepares
-  // objects without output is seen there.
-  writer.registerProgressReporter(
-      std::make_shared<QPDFWriter::FunctionProgressReporter>([this](int) { stopIfRequested(); }));
   try {
     writer.write();
   } catch (...) {

@@ -29,17 +29,13 @@ class OutputDocument {
   // in the source's, which must then outlive it.
   OutputDocument();
   // Holding every sheet the layout makes, inside the source, which is first emptied of what its
-  // pages do not show. Once `stop` is set, the next sheet and the next part written throw
-  // ImpositionStopped.
-  explicit OutputDocument(SourceDocument& source, const StopRequest* stop = nullptr);
+  // pages do not show.
+  explicit OutputDocument(SourceDocument& source);
 
   QPDF& pdf() { return *pdf_; }
   // Appends a page of that size at the end of the page tree. The reference stays valid for the
   // life of the document.
   OutputPage& addPage(Size size);
-  // The layout's next sheet face, a page of that size appended as by addPage, unless a stop was
-  // asked for.
-  OutputPage* nextSheet(Size size);
   // A new stream holding the data, Flate-compressed.
   QPDFObjectHandle newFlateStream(std::string_view data);
   // A new stream holding data that are already Flate-compressed.
@@ -52,13 +48,11 @@ class OutputDocument {
 
  private:
   explicit OutputDocument(std::shared_ptr<QPDF> pdf);
-  void stopIfRequested() const;
 
   std::shared_ptr<QPDF> pdf_;
   QPDFObjectHandle pageTree_;
   FlateCompressor flate_;
   std::deque<OutputPage> pages_;
-  const StopRequest* stop_ = nullptr;
 };
 
 }  // namespace plicora

@@ -72,11 +72,7 @@ PdfFaceTarget::PdfFaceTarget(OutputDocument& output, SourceDocument& source)
     : output_(output), forms_(output, source), text_(output.pdf()) {}
 
 FaceCanvas* PdfFaceTarget::nextSheet(Size size) {
-  OutputPage* page = output_.nextSheet(size);
-  if (page == nullptr) {
-    return nullptr;
-  }
-  face_ = std::make_unique<PdfFaceCanvas>(*page, forms_, text_);
+  face_ = std::make_unique<PdfFaceCanvas>(output_.addPage(size), forms_, text_);
   return face_.get();
 }
 

@@ -1,4 +1,8 @@
 // Drawing on a sheet face: placed pages, whole-face transforms, crop marks and cell borders.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "geometry.h"
 
 namespace plicora {
@@ -100,6 +104,47 @@ void drawCropMarks(FaceCanvas& page, Size sheet) {
   };
   for (const auto& [from, to] : marks) {
     page.drawLine(from, to, kThickness, kMarkBlack);
+  }
+}
+
+namespace {
+
+// Each value once, in order: edges that meet (no gap) are one cut.
+std::vector<double> distinctCuts(std::vector<double> cuts) {
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end(),
+                         [](double a, double b) { return std::abs(a - b) < 1e-9; }),
+             cuts.end());
+  return cuts;
+}
+
+}  // namespace
+
+void drawCutMarks(FaceCanvas& page, Size sheet, const GridFrame& grid) {
+  constexpr double kLeastMargin = 6;
+  constexpr double kOffGrid = 2;
+  constexpr double kShortOfEdge = 2;
+  constexpr double kThickness = 0.5;
+  const double margin = grid.marginPt;
+  if (margin < kLeastMargin) {
+    return;
+  }
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (int k = 0; k < grid.cols * grid.rows; ++k) {
+    const Rect cell = gridCell(sheet, grid, k, "acrossThenDown");
+    xs.insert(xs.end(), {cell.x, cell.x + cell.width});
+    ys.insert(ys.end(), {cell.y, cell.y + cell.height});
+  }
+  const double w = sheet.width;
+  const double h = sheet.height;
+  for (double x : distinctCuts(xs)) {
+    page.drawLine({x, margin - kOffGrid}, {x, kShortOfEdge}, kThickness, kMarkBlack);
+    page.drawLine({x, h - margin + kOffGrid}, {x, h - kShortOfEdge}, kThickness, kMarkBlack);
+  }
+  for (double y : distinctCuts(ys)) {
+    page.drawLine({margin - kOffGrid, y}, {kShortOfEdge, y}, kThickness, kMarkBlack);
+    page.drawLine({w - margin + kOffGrid, y}, {w - kShortOfEdge, y}, kThickness, kMarkBlack);
   }
 }
 

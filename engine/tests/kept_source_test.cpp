@@ -50,10 +50,6 @@ std::string drawingOf(const SharedBytes& pdf, int number) {
   return drawing;
 }
 
-int pageCount(const SharedBytes& pdf) {
-  return countPages(pdf);
-}
-
 struct SheetCase {
   std::string name;
   std::string layout;
@@ -237,15 +233,6 @@ TEST(KeptSource, ANothingToDoPlanShowsTheSourcePages) {
   }
 }
 
-std::string failureOf(const std::function<void()>& work) {
-  try {
-    work();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no failure";
-}
-
 // The options a layout refuses are refused by its description with the same message, and the
 // document stays usable.
 TEST(KeptSource, DescriptionsFailAsTheLayoutsDoAndTheSourceStaysUsable) {
@@ -259,9 +246,9 @@ TEST(KeptSource, DescriptionsFailAsTheLayoutsDoAndTheSourceStaysUsable) {
            {"unknown", kLetter}}) {
     SCOPED_TRACE(layout + " " + options.dump());
     const std::string message =
-        failureOf([&] { imposeWithParsedOptions(layout, fixtureDocument(12), options); });
-    EXPECT_NE(message, "no failure");
-    EXPECT_EQ(failureOf([&] {
+        testing::messageOf([&] { imposeWithParsedOptions(layout, fixtureDocument(12), options); });
+    EXPECT_NE(message, "no error");
+    EXPECT_EQ(testing::messageOf([&] {
                 kept.describe({{{"layout", layout}, {"options", options}}});
               }),
               message);
@@ -269,21 +256,6 @@ TEST(KeptSource, DescriptionsFailAsTheLayoutsDoAndTheSourceStaysUsable) {
   EXPECT_THROW(kept.describe(nlohmann::json::array()), EngineError);
   EXPECT_THROW(kept.describe({{{"options", kLetter}}}), EngineError);
   EXPECT_EQ(kept.describe({{{"layout", "booklet"}, {"options", kLetter}}}).sheets, 6);
-}
-
-// A run asked to stop ends without an output, and the source imposes as before afterwards.
-TEST(KeptSource, AStoppedRunEndsEarlyAndTheSourceStaysUsable) {
-  const SharedBytes source = fixtureDocument(6);
-  KeptSource kept(source);
-  const SharedBytes before = kept.impose("booklet", kLetter);
-  StopRequest stop{true};
-  EXPECT_THROW(kept.impose("booklet", kLetter, &stop), ImpositionStopped);
-  stop = false;
-  const SharedBytes after = kept.impose("booklet", kLetter, &stop);
-  ASSERT_EQ(pageCount(after), pageCount(before));
-  for (int sheet = 1; sheet <= pageCount(before); ++sheet) {
-    EXPECT_EQ(drawingOf(after, sheet), drawingOf(before, sheet)) << "sheet " << sheet;
-  }
 }
 
 // Every whole output leaves qpdf entries for the objects it made; the document is read again

@@ -10,14 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string messageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using testing::messageOf;
 
 TEST(BookletJson, AbsentKeysTakeTheirDefaults) {
   BookletOptions parsed = parseBookletOptions(json::object());

@@ -115,43 +115,6 @@ TEST_F(DocumentCommandsTest, PlansTheFacesAskedForFromTheDocumentAsRead) {
             }));
 }
 
-// A whole output numbered as a job fails once the page drops the job before it ends; the
-// document then imposes as before, and dropping an unknown or ended job does nothing.
-TEST_F(DocumentCommandsTest, AWholeOutputThePageDropsStopsAndFails) {
-  WorkerPool oneWorker(1);
-  CommandTable commands;
-  addDocumentCommands(commands, {store_, oneWorker, chosenPaths_});
-  Outcome opened =
-      invoke(commands, "open_document", {{"path", writeSource("four.pdf", smallPdf(4))}});
-  ASSERT_TRUE(opened.succeeded) << opened.failure;
-  const Json booklet = {{"source", opened.value["handle"]},
-                        {"layout", "booklet"},
-                        {"options", {{"paper", "letter"}}}};
-  // The only worker waits until the job has been dropped.
-  std::promise<void> dropped;
-  oneWorker.post([waited = dropped.get_future().share()] { waited.wait(); });
-  std::optional<Outcome> stopped;
-  Json asJob = booklet;
-  asJob["job"] = 7;
-  commands.dispatch("impose", asJob, Reply([&](Outcome result) { stopped = std::move(result); }));
-  EXPECT_TRUE(invoke(commands, "stop_impose", {{"job", 7}}).succeeded);
-  dropped.set_value();
-  testing::runMainLoopUntil([&] { return stopped.has_value(); });
-  ASSERT_TRUE(stopped);
-  EXPECT_FALSE(stopped->succeeded);
-  EXPECT_EQ(stopped->failure, "the imposition was stopped");
-
-  asJob["job"] = 8;
-  Outcome made = invoke(commands, "impose", asJob);
-  ASSERT_TRUE(made.succeeded) << made.failure;
-  EXPECT_EQ(countPages(store_.find(made.value["handle"])->bytes), 2);
-  for (int job : {8, 99}) {
-    EXPECT_TRUE(invoke(commands, "stop_impose", {{"job", job}}).succeeded);
-  }
-  EXPECT_EQ(invoke(commands, "stop_impose", {}).failure,
-            R"(invalid args for command "stop_impose": "job" must be a whole number)");
-}
-
 TEST_F(DocumentCommandsTest, TheDocumentAsReadIsFreedWhenTheHandleIsReleasedOrTheStoreGoes) {
   Outcome opened =
       invoke(commands_, "open_document", {{"path", writeSource("two.pdf", smallPdf(2))}});

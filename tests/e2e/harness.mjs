@@ -100,16 +100,24 @@ export function colouredPage(n) {
 // A PDF of `pageCount` pages, each drawn by `pageContent` and of the size `pageSize` gives from its
 // number (Letter by default).
 export function makePdf(pageCount, pageContent = numberedPage, pageSize = () => [612, 792]) {
+  return pdfOfPages(Array.from({ length: pageCount }, (_, index) => ({
+    content: pageContent(index + 1),
+    entries: `/MediaBox [0 0 ${pageSize(index + 1).join(' ')}]`,
+  })));
+}
+
+// A PDF of the given pages: each is `{ content, entries }`, its content stream and the entries of
+// its page dictionary that say its boxes and turn (a /MediaBox at least).
+export function pdfOfPages(pages) {
   const objects = ['<< /Type /Catalog /Pages 2 0 R >>', null, '<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>'];
   const kids = [];
-  for (let n = 1; n <= pageCount; n++) {
-    const content = pageContent(n);
+  for (const { content, entries } of pages) {
     objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
     const contentRef = objects.length;
-    objects.push(`<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${pageSize(n).join(' ')}] /Contents ${contentRef} 0 R /Resources << /Font << /F1 3 0 R >> >> >>`);
+    objects.push(`<< /Type /Page /Parent 2 0 R ${entries} /Contents ${contentRef} 0 R /Resources << /Font << /F1 3 0 R >> >> >>`);
     kids.push(`${objects.length} 0 R`);
   }
-  objects[1] = `<< /Type /Pages /Kids [${kids.join(' ')}] /Count ${pageCount} >>`;
+  objects[1] = `<< /Type /Pages /Kids [${kids.join(' ')}] /Count ${pages.length} >>`;
   return Buffer.from(pdfText(objects), 'latin1');
 }
 

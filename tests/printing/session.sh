@@ -129,11 +129,12 @@ export_to() {
   [ -n "$(wait_for_status ^Exported "$before")" ] || fail "Export wrote nothing to $1"
 }
 
-# Same page count, same sheet sizes and the same pixels on every sheet.
+# Same page count, same sheet sizes and the same pixels on every sheet. Print and Export each make
+# their own file, whose moment of creation and size in bytes may differ.
+sheet_sizes() { pdfinfo -f 1 -l 99 "$1" | grep '^Page.* size:'; }
 same_pdf() {
   [ "$(qpdf --show-npages "$1")" = "$(qpdf --show-npages "$2")" ] || return 1
-  [ "$(pdfinfo -f 1 -l 99 "$1" | grep 'size:')" = "$(pdfinfo -f 1 -l 99 "$2" | grep 'size:')" ] ||
-    return 1
+  [ "$(sheet_sizes "$1")" = "$(sheet_sizes "$2")" ] || return 1
   rm -rf "$work/pixels" && mkdir -p "$work/pixels/a" "$work/pixels/b"
   pdftoppm -r 30 "$1" "$work/pixels/a/sheet"
   pdftoppm -r 30 "$2" "$work/pixels/b/sheet"

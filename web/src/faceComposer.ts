@@ -15,7 +15,7 @@ export type FaceContext = Pick<
   CanvasRenderingContext2D,
   | 'save' | 'restore' | 'setTransform' | 'beginPath' | 'moveTo' | 'lineTo' | 'closePath' | 'clip' | 'fillRect' | 'drawImage'
   | 'stroke' | 'fillText' | 'fillStyle' | 'strokeStyle' | 'lineWidth' | 'lineCap' | 'lineJoin' | 'miterLimit' | 'font'
-  | 'globalAlpha' | 'imageSmoothingQuality'
+  | 'globalAlpha' | 'imageSmoothingQuality' | 'fontKerning'
 >;
 
 export type PageBitmap = CanvasImageSource & Size;
@@ -64,6 +64,8 @@ function drawStroke(context: FaceContext, item: StrokeItem, toCanvas: Matrix, sc
 function drawText(context: FaceContext, item: TextItem, toCanvas: Matrix): void {
   context.setTransform(...compose(compose(TEXT_UPRIGHT, item.matrix), toCanvas));
   context.font = `${item.size}px "${TEXT_FONT_FAMILY}"`;
+  // The PDF shows the text with Tj, which does not kern.
+  context.fontKerning = 'none';
   context.fillStyle = cssColor(item.color);
   context.globalAlpha = item.opacity;
   context.fillText(item.text, 0, 0);

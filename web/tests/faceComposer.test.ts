@@ -21,6 +21,7 @@ function recordingContext() {
     font: '',
     globalAlpha: 1,
     imageSmoothingQuality: 'low',
+    fontKerning: 'auto',
     save: () => undefined,
     restore: () => void drawn.push('restore'),
     setTransform: (...matrix: Matrix) => void (transform = matrix),

@@ -12,7 +12,6 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -110,6 +109,8 @@ Matrix embeddingMatrix(const PageInfo& info);
 // SHEET GEOMETRY
 
 Size paperSize(const std::string& paper, bool landscape = false);
+// Whether paperSize knows the name as it is written.
+bool isKnownPaper(const std::string& paper);
 // paperSize with width and height exchanged: false gives the wide sheet of the booklets.
 Size sheetSize(const std::string& paper, bool landscape = false);
 Placement placePage(const PageInfo& info, const Rect& cell, const ScaleMode& scale = "fit");
@@ -234,10 +235,52 @@ struct NUpOptions {
   bool mirror = false;
   std::string sourceBox = "media";
   bool autoRotate = false;  // as in BookletOptions
+  // Marks in the sheet's margin at both ends of every cut line (none in a margin under 6 pt);
+  // the cells lie inside the margin, with the gap between neighbours.
+  bool cutMarks = false;
+  double gapPt = 0;
+  double marginPt = 0;
 };
 
+// Cell `index` (in the grid's fill order) of a cols x rows grid filling the whole sheet.
 Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direction);
+
+// A grid on a sheet: its cells inside the margin, the gap between neighbouring cells.
+struct GridFrame {
+  int cols = 1;
+  int rows = 1;
+  double marginPt = 0;
+  double gapPt = 0;
+};
+// Cell `index` of the grid; fails when the margin and the gaps leave the cells no room.
+Rect gridCell(Size sheet, const GridFrame& grid, int index, const std::string& direction);
+// The index of the cell at that column and row (both from 0; row 0 is the top row).
+int gridIndex(const GridFrame& grid, int column, int row, const std::string& direction);
+
 SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options);
+
+// ---------------------------------------------------------------------------------------------
+// CUT AND STACK, STEP AND REPEAT: grids for cutting, with N-up's options.
+
+// Cut and stack: with S sheets, cell k (fill order, from 0) of sheet s (from 0) holds page
+// k·S + s, so that the printed stack, cut into its cells and the piles laid on each other in cell
+// order, reads in order. Two-sided: pages in pairs (front, back), the stack order applied to the
+// pairs, each back in the cell behind its front when the sheet is turned over left to right.
+struct CutStackOptions : NUpOptions {
+  bool doubleSided = false;
+};
+SharedBytes imposeCutStack(const SharedBytes& source, const CutStackOptions& options);
+
+// Step and repeat: each page fills every cell of a sheet of its own; two-sided, page 2i fills the
+// front of sheet i and page 2i + 1 its back.
+struct RepeatOptions : NUpOptions {
+  bool doubleSided = false;
+};
+SharedBytes imposeRepeat(const SharedBytes& source, const RepeatOptions& options);
+
+// A two-sided grid's sheet turns over left to right: about its long edge when it is taller than
+// wide, about its short edge otherwise. One-sided prints one-sided.
+Duplex gridDuplex(Size sheet, bool doubleSided);
 
 // ---------------------------------------------------------------------------------------------
 // PAGE NUMBERING
@@ -274,7 +317,8 @@ SharedBytes cropMargins(const SharedBytes& source, double marginPt);
 // number beyond the range of a double, or nests arrays and objects deeper than 64 levels fails.
 nlohmann::json parseJsonOptions(std::string_view optionsJson);
 
-// Runs one layout ("booklet", "mini", "nup", "numbers", "crop") with its parsed options (an
+// Runs one layout ("booklet", "mini", "nup", "cutstack", "repeat", "numbers", "crop") with its
+// parsed options (an
 // object; for "crop" a plain number).
 SharedBytes imposeWithParsedOptions(std::string_view layout, const SharedBytes& source,
                                     const nlohmann::json& options);
@@ -305,15 +349,6 @@ bool imposeFileWithParsedOptions(std::string_view layout, int source, const Outp
 
 class SourceDocument;
 class DocumentPages;
-
-// Set, from any thread, to ask a run to end early.
-using StopRequest = std::atomic<bool>;
-
-// Thrown by an imposition whose stop was requested before it ended.
-class ImpositionStopped : public std::runtime_error {
- public:
-  ImpositionStopped() : std::runtime_error("the imposition was stopped") {}
-};
 
 // ---------------------------------------------------------------------------------------------
 // FACE DESCRIPTIONS
@@ -395,10 +430,7 @@ class KeptSource {
   PageCount pageCount() const;
   // The whole output, as imposeWithParsedOptions makes it from the same bytes (apart from the
   // moment of creation and the document ID).
-  // Once `stop` is set the run ends early, between two sheets or while the output is
-  // written, with ImpositionStopped; the document can be imposed again as before.
-  SharedBytes impose(std::string_view layout, const nlohmann::json& options,
-                     const StopRequest* stop = nullptr);
+  SharedBytes impose(std::string_view layout, const nlohmann::json& options);
   // The faces `sheets` (1-based, each clamped to the output's faces; none: every face) of what
   // `steps` make, each step ({"layout": text, "options": value}) run on the output of the one
   // before, as imposeWithParsedOptions runs them. No page content is read or copied. Fails as

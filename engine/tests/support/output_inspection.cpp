@@ -147,6 +147,15 @@ std::vector<std::vector<int>> OutputInspection::drawnNumbersOfEveryPage() {
   return pages;
 }
 
+std::string messageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
 void expectArea(const Rect& area, const Rect& expected) {
   EXPECT_NEAR(area.x, expected.x, 0.01);
   EXPECT_NEAR(area.y, expected.y, 0.01);

@@ -3,6 +3,7 @@
 
 #include <qpdf/QPDF.hh>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ class OutputInspection {
   SharedBytes bytes_;
   std::shared_ptr<QPDF> pdf_;
 };
+
+// The message of what the action throws; "no error" when it throws nothing.
+std::string messageOf(const std::function<void()>& action);
 
 // Checks a drawn area to a hundredth of a point.
 void expectArea(const Rect& area, const Rect& expected);

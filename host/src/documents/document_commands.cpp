@@ -9,7 +9,6 @@
 #include "base/background_work.h"
 #include "base/page_origin.h"
 #include "documents/file_writing.h"
-#include "documents/imposition_jobs.h"
 #include "documents/print_folder.h"
 #include "documents/whole_file.h"
 
@@ -76,22 +75,17 @@ auto runEngineOn(std::shared_ptr<EngineSource>& held, Work work) {
   return engine->run(work);
 }
 
-// A whole output, made as job `job` when the page numbered it so (it may then drop the job with
-// stop_impose: the run ends early and the command fails).
-void impose(const DocumentServices& services, ImpositionJobs& jobs, const Json& args, Reply reply) {
+// A whole output, for Export, Print and the steps before them.
+void impose(const DocumentServices& services, const Json& args, Reply reply) {
   std::int64_t handle = requireInt(args, "impose", "source");
   std::string layout = requireText(args, "impose", "layout");
   Json options = requireOptions(args, "impose");
-  std::shared_ptr<StopRequest> job;
-  if (args.contains("job")) {
-    job = jobs.begin(requireInt(args, "impose", "job"));
-  }
   std::shared_ptr<EngineSource> engine = requireDocument(services.store, handle).engine;
   DocumentStore& store = services.store;
   answerInBackground(
-      services.workers, std::move(reply), [&store, job, engine, layout, options]() mutable {
-        SharedBytes output = runEngineOn(
-            engine, [&](KeptSource& read) { return read.impose(layout, options, job.get()); });
+      services.workers, std::move(reply), [&store, engine, layout, options]() mutable {
+        SharedBytes output =
+            runEngineOn(engine, [&](KeptSource& read) { return read.impose(layout, options); });
         return keepOutput(store, output);
       });
 }
@@ -139,16 +133,11 @@ void writePrintFileCommand(const DocumentServices& services, const Json& args, R
 }  // namespace
 
 void addDocumentCommands(CommandTable& commands, DocumentServices services) {
-  auto jobs = std::make_shared<ImpositionJobs>();
   commands.add("open_document", [services](const Json& args, Reply reply) {
     openDocument(services, args, std::move(reply));
   });
-  commands.add("impose", [services, jobs](const Json& args, Reply reply) {
-    impose(services, *jobs, args, std::move(reply));
-  });
-  commands.add("stop_impose", [jobs](const Json& args, Reply reply) {
-    jobs->stop(requireInt(args, "stop_impose", "job"));
-    std::move(reply).resolve(nullptr);
+  commands.add("impose", [services](const Json& args, Reply reply) {
+    impose(services, args, std::move(reply));
   });
   commands.add("plan", [services](const Json& args, Reply reply) {
     plan(services, args, std::move(reply));

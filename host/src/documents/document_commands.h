@@ -16,12 +16,10 @@ struct DocumentServices {
   const ChosenPaths& chosenPaths;
 };
 
-// Adds open_document, impose, stop_impose, plan, duplex_test_sheet, release,
-// export_output and write_print_file. File reads and writes and the engine run on the workers;
-// every answer arrives on the main thread. A whole output that the page numbered as a job ends
-// early, failing, once the page drops the job with stop_impose. An opened document is read by
-// the engine once and kept so for every imposition from it, until its handle is released or the
-// store goes.
+// Adds open_document, plan, impose, duplex_test_sheet, release, export_output and
+// write_print_file. File reads and writes and the engine run on the workers; every answer arrives
+// on the main thread. An opened document is read by the engine once and kept so for every plan
+// and imposition from it, until its handle is released or the store goes.
 // export_output writes only to a path in `chosenPaths`; any other fails with kPathNotChosen.
 void addDocumentCommands(CommandTable& commands, DocumentServices services);
 
