@@ -43,6 +43,8 @@ while time.time() - start < end:
     else:
         h = random.choice(handles); post("/api/release?handle=" + h); handles.remove(h); kind = "release"
     counts[kind] = counts.get(kind, 0) + 1
+    if kind != "release" and st not in (200, 410, 422):
+        sys.exit(f"{kind} answered {st}")
     t = time.time() - start
     if marks and t >= marks[0]:
         print(f"{marks.pop(0)} s: RSS {rss()} MiB, requests {counts}", flush=True)
