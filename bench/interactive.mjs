@@ -1,22 +1,42 @@
-// How long the page takes, after a setting changes, to show the new sheet: measured in headless
-// Chromium against `plicora --serve`. The page first asks for the face shown alone and draws it
-// (face), then asks for the whole output and draws the face again from it (total); the engine
-// requests (the engine on the document that the server keeps) are timed to their answer's end.
+// How quickly the page's preview follows a person in headless Chromium against `plicora --serve`.
+// The page composes each sheet face on its canvas from the engine's face plan and the source
+// pages that its renderer draws once into a bitmap cache. bench/preview-draws.js, run in the page
+// before its own scripts, records when a composed face reaches the preview canvas ("face": the
+// face is on the canvas and shows at the next frame) and when the page marks the canvas
+// completely drawn, any sharper redraw done ("settled"); the engine requests (/api/open,
+// /api/plan) are timed to their answer's end. All in the page's clock.
 //
 //   node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]
 //
-// The document is opened 2 s after the page. Each round switches the paper between letter and
-// a4. The 200 ms debounce before a regeneration is left out of every figure. Drawing ends at the
-// preview canvas's last drawing call, found by watching the canvas's drawing methods.
+// The report, each figure with its goal, as plicora-bench-desktop gives it for the desktop window:
+// opening INPUT 2 s after the page has loaded, from the file chosen to its first sheet drawn (goal
+// for the 2000-page input: 800 ms); ROUNDS setting changes (default 20), the paper switched
+// between a4 and letter and the booklet's creep changed in turn, each once the face before is
+// drawn and the canvas has been quiet for a moment: change to the new face, median and 95th
+// percentile (goals 30 and 60 ms), settled median (goal 150 ms); the creep slider dragged (0 to 0.75 pt), a
+// step sent every 16 ms for 2 s: faces composed per second (goal 30) and the last face after the
+// last step sent (goal 100 ms); next and previous sheet (goal 50 ms) and a far sheet, End and Home
+// (goal 200 ms); the page's renderer process's resident memory after the first ROUNDS changes,
+// after 480 more changes, and after 100 sheets paged through then (goal: at most 64 MiB more than
+// the first).
 import { spawn } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const DEBOUNCE_MS = 200;
-const QUIET_MS = 750;
+const QUIET_MS = 500;
 const PAGE_UP_MS = 2000;
-const root = fileURLToPath(new URL('..', import.meta.url));
-const { chromium } = createRequire(`${root}web/package.json`)('playwright-core');
+const LATER_CHANGES = 480;
+const PAGED_SHEETS = 100;
+// Creeps that fit the 2000-page input's booklet too.
+const CREEPS = [0.25, 0.5, 0.75, 0.5, 0];
+const DRAG_CREEPS = [0, 0.25, 0.5, 0.75];
+const GOALS = { faceMedian: 30, faceP95: 60, settled: 150, perSecond: 30, lastFace: 100, next: 50, far: 200, open: 800, memory: 64 };
+// The page's npm packages: those the build installed (PLICORA_NODE_MODULES, as bench/run.sh sets
+// it), else web/node_modules.
+const modulesDir = path.resolve(process.env.PLICORA_NODE_MODULES ?? fileURLToPath(new URL('../web/node_modules', import.meta.url)));
+const { chromium } = createRequire(`${modulesDir}/noop.js`)('playwright-core');
 
 // Starts `plicora --serve` on a free port; resolves with the server process and its address.
 function startServer(plicora) {
@@ -32,99 +52,207 @@ function startServer(plicora) {
   });
 }
 
-// Runs in the page before its own scripts: times every engine request in the page's own clock
-// (performance.now()), with the preview's last drawing call before it was sent.
+// Runs in the page before its own scripts: times every engine request in the page's own clock.
 function timeEngineRequests() {
   const requests = [];
   window.__engineRequests = requests;
   const pageFetch = window.fetch.bind(window);
   window.fetch = async (url, init) => {
-    if (!String(url).includes('/api/impose')) return pageFetch(url, init);
-    const whole = !String(url).includes('/api/impose-sheet');
-    const request = { whole, sent: performance.now(), drawnBefore: window.__previewDraws.last };
+    const kind = String(url).match(/\/api\/(open|plan)\b/)?.[1];
+    if (!kind) return pageFetch(url, init);
+    const request = { kind, sent: performance.now(), received: 0 };
+    requests.push(request);
     const response = await pageFetch(url, init);
-    request.answered = performance.now();
     const body = await response.arrayBuffer();
     request.received = performance.now();
-    requests.push(request);
     return new Response(body, { status: response.status, headers: response.headers });
   };
 }
 
-// Waits until the preview canvas, drawn on after the page's moment `after`, has had no drawing
-// call for QUIET_MS.
-async function drawingSettled(page, after) {
-  await page.waitForFunction(
-    ({ after, quiet }) => {
-      const lastDraw = window.__previewDraws.last;
-      return lastDraw > after && performance.now() - lastDraw > quiet;
-    },
-    { after, quiet: QUIET_MS },
-    { polling: 50, timeout: 120_000 },
-  );
-}
-
-// The page's moment when the newest request for a whole output sent after `after` had been
-// received.
-async function answerReceived(page, after) {
-  const answered = await page.waitForFunction(
-    (after) => window.__engineRequests.findLast((r) => r.whole && r.sent > after && r.received)?.received,
-    after,
-    { polling: 20, timeout: 120_000 },
-  );
-  return answered.jsonValue();
-}
-
-// Opens the input and returns the time from the file chosen to its first sheet drawn: the face
-// that the preview drew before the page asked for the whole output, or the whole output's sheet
-// where the page asks for no face alone.
-async function openDocument(page, input) {
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open-btn')]);
-  const chosen = await page.evaluate(() => performance.now());
-  await chooser.setFiles(input);
-  await drawingSettled(page, await answerReceived(page, chosen));
-  const drawn = await page.evaluate((after) => {
-    const made = window.__engineRequests.filter((r) => r.sent > after);
-    return made.some((r) => !r.whole) ? made.find((r) => r.whole).drawnBefore : window.__previewDraws.last;
-  }, chosen);
-  return drawn - chosen;
-}
-
-// Changes the paper and returns the round's figures in milliseconds.
-async function regenerate(page, paper) {
-  const changed = await page.evaluate((value) => {
-    const select = document.getElementById('paper');
-    select.value = value;
-    const at = performance.now();
-    select.dispatchEvent(new Event('change', { bubbles: true }));
-    return at;
-  }, paper);
-  await drawingSettled(page, await answerReceived(page, changed));
-  const { requests, lastDraw } = await page.evaluate(() => ({
-    requests: window.__engineRequests,
-    lastDraw: window.__previewDraws.last,
-  }));
-  const made = requests.filter((r) => r.sent > changed);
-  const whole = made.findLast((r) => r.whole);
-  const face = made.find((r) => !r.whole);
-  return {
-    face: face ? whole.drawnBefore - changed - DEBOUNCE_MS : NaN,
-    'face req': face ? face.received - face.sent : NaN,
-    total: lastDraw - changed - DEBOUNCE_MS,
-    'whole req': whole.received - whole.sent,
-    drawing: lastDraw - whole.received,
-  };
-}
-
-const PARTS = ['face', 'face req', 'total', 'whole req', 'drawing'];
-
 const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
+  const sorted = values.filter(Number.isFinite).sort((a, b) => a - b);
+  if (sorted.length === 0) return NaN;
   const middle = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
+// The value below which 95 % of the values lie (nearest rank).
+const p95 = (values) => {
+  const sorted = values.filter(Number.isFinite).sort((a, b) => a - b);
+  return sorted.length === 0 ? NaN : sorted[Math.max(1, Math.ceil(0.95 * sorted.length)) - 1];
+};
+const verdict = (figure, goal) => (figure <= goal ? 'met' : 'MISSED');
+const ms = (value) => (Number.isFinite(value) ? value.toFixed(0) : '-');
 
-async function main([plicora, input, rounds = '7']) {
+// The resident memory (MiB) of the largest of Chromium's renderer processes started under this
+// one: the page's.
+function rendererMiB() {
+  const parents = new Map();
+  const commands = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+      commands.set(Number(name), readFileSync(`/proc/${name}/cmdline`, 'utf8'));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const under = (pid) => {
+    for (let up = parents.get(pid); up > 1; up = parents.get(up)) if (up === process.pid) return true;
+    return false;
+  };
+  let largest = NaN;
+  for (const [pid, command] of commands) {
+    if (!command.includes('--type=renderer') || !under(pid)) continue;
+    try {
+      const kilobytes = Number(readFileSync(`/proc/${pid}/status`, 'utf8').match(/VmRSS:\s+(\d+)/)[1]);
+      largest = Number.isFinite(largest) ? Math.max(largest, kilobytes / 1024) : kilobytes / 1024;
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  return largest;
+}
+
+const bench = (page, script, arg) => page.evaluate(script, arg);
+
+// Waits until the canvas has been marked drawn after the page's moment `after` and has been quiet
+// for QUIET_MS; answers the figures since `after`.
+async function settleAfter(page, after) {
+  await page.waitForFunction(({ after, quiet }) => window.__bench.settled(after, quiet), { after, quiet: QUIET_MS }, { polling: 20, timeout: 120_000 });
+  return bench(page, (after) => window.__bench.since(after), after);
+}
+
+// The time of the first engine request of `kind` sent after `after`.
+function requestSpan(page, kind, after) {
+  return bench(
+    page,
+    ({ kind, after }) => {
+      const request = window.__engineRequests.find((r) => r.kind === kind && r.sent >= after && r.received);
+      return request ? request.received - request.sent : NaN;
+    },
+    { kind, after },
+  );
+}
+
+async function openDocument(page, input) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open-btn')]);
+  const chosen = await bench(page, () => performance.now());
+  await chooser.setFiles(input);
+  const figures = await settleAfter(page, chosen);
+  const opening = await requestSpan(page, 'open', chosen);
+  const plan = await requestSpan(page, 'plan', chosen);
+  console.log(
+    `Opening to the first sheet: on the canvas ${ms(figures.visible)} ms, drawn (settled) ${ms(figures.settled)} ms ` +
+      `(open ${ms(opening)}, first plan ${ms(plan)}); goal for the 2000-page input <= ${GOALS.open} ms: ${verdict(figures.settled, GOALS.open)}\n`,
+  );
+}
+
+function printChange(label, what, face, plan, settled) {
+  console.log(`  ${label.padEnd(7)} ${what.padEnd(12)}${ms(face).padStart(7)}${ms(plan).padStart(7)}${ms(settled).padStart(9)}`);
+}
+
+async function changes(page, rounds) {
+  console.log('Setting change to the new face (ms; the page asks at once, no debounce):');
+  console.log(`  ${'round'.padEnd(7)} ${'change'.padEnd(12)}${'face'.padStart(7)}${'plan'.padStart(7)}${'settled'.padStart(9)}`);
+  const faces = [];
+  const plans = [];
+  const settles = [];
+  for (let round = 0; round < rounds; round++) {
+    const paper = round % 4 === 0 ? 'a4' : 'letter';
+    const creep = CREEPS[(round >> 1) % CREEPS.length];
+    const what = round % 2 === 0 ? `paper ${paper}` : `creep ${creep}`;
+    const at = await bench(page, ({ round, paper, creep }) => (round % 2 === 0 ? window.__bench.change('paper', paper, 'change') : window.__bench.change('creep', creep, 'input')), { round, paper, creep });
+    const figures = await settleAfter(page, at);
+    const plan = await requestSpan(page, 'plan', at);
+    faces.push(figures.visible ?? NaN);
+    plans.push(plan);
+    settles.push(figures.settled ?? NaN);
+    printChange(String(round + 1), what, faces.at(-1), plan, settles.at(-1));
+  }
+  printChange('median', '', median(faces), median(plans), median(settles));
+  printChange('p95', '', p95(faces), p95(plans), p95(settles));
+  console.log(
+    `  goals: face median <= ${GOALS.faceMedian} ms: ${verdict(median(faces), GOALS.faceMedian)}; face p95 <= ${GOALS.faceP95} ms: ` +
+      `${verdict(p95(faces), GOALS.faceP95)}; settled median <= ${GOALS.settled} ms: ${verdict(median(settles), GOALS.settled)}\n`,
+  );
+}
+
+const STEP_MS = 16;
+const DRAG_MS = 2000;
+
+// The creep slider dragged back and forth: a step sent to the page every 16 ms for 2 s, whether
+// the page is busy or not (each waits in the browser until the page gets to it).
+async function drag(page) {
+  await bench(page, () => window.__bench.startDrag());
+  const steps = Math.floor(DRAG_MS / STEP_MS) + 1;
+  const cycle = 2 * DRAG_CREEPS.length - 2;
+  const start = performance.now();
+  const sent = [];
+  for (let step = 0; step < steps; step++) {
+    const wait = start + step * STEP_MS - performance.now();
+    if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+    const at = step % cycle;
+    const value = DRAG_CREEPS[at < DRAG_CREEPS.length ? at : cycle - at];
+    sent.push(bench(page, ({ value, sentAt }) => window.__bench.dragStep('creep', value, sentAt), { value, sentAt: performance.timeOrigin + performance.now() }));
+  }
+  await Promise.all(sent);
+  const lastSent = await bench(page, () => window.__bench.drag.sent.at(-1));
+  await settleAfter(page, lastSent);
+  const figures = await bench(page, () => window.__bench.dragFigures());
+  console.log(
+    `Creep slider dragged (0 to ${DRAG_CREEPS.at(-1)} pt): ${figures.events} steps sent in ${ms(figures.spanMs)} ms, ${figures.faces} faces composed meanwhile: ` +
+      `${figures.perSecond.toFixed(1)} per second (goal >= ${GOALS.perSecond}: ${figures.perSecond >= GOALS.perSecond ? 'met' : 'MISSED'}); ` +
+      `the last face ${ms(figures.lastDelay)} ms after the last step sent (goal <= ${GOALS.lastFace} ms: ${verdict(figures.lastDelay, GOALS.lastFace)}), ` +
+      `the last step handled after ${ms(figures.lastHandledDelay)} ms, marked drawn after ${ms(figures.lastMarkDelay)} ms\n`,
+  );
+}
+
+async function moves(page, steps, title, goal) {
+  const faces = [];
+  const settles = [];
+  const shown = [];
+  for (const step of steps) {
+    const at = await bench(page, (step) => (step === 'End' || step === 'Home' ? window.__bench.key(step) : window.__bench.click(step)), step);
+    const figures = await settleAfter(page, at);
+    faces.push(figures.visible ?? NaN);
+    settles.push(figures.settled ?? NaN);
+    shown.push(figures.face);
+  }
+  console.log(
+    `${title} (${steps.length} moves, faces ${shown.join(' ')}): on the canvas each ${faces.map(ms).join(' ')} ms; median ${ms(median(faces))} ms, ` +
+      `largest ${ms(Math.max(...faces))} ms (goal <= ${goal} ms: median ${verdict(median(faces), goal)}, largest ${verdict(Math.max(...faces), goal)}); ` +
+      `settled median ${ms(median(settles))} ms`,
+  );
+}
+
+async function longRun(page, rounds, memoryBefore) {
+  await bench(page, ({ count, creeps }) => window.__bench.startChanges(count, creeps), { count: LATER_CHANGES, creeps: CREEPS });
+  await page.waitForFunction(() => window.__bench.series.done, null, { polling: 200, timeout: 900_000 });
+  const series = await bench(page, () => window.__bench.series);
+  const memoryChanged = rendererMiB();
+  await bench(page, (count) => window.__bench.startPaging(count), PAGED_SHEETS);
+  await page.waitForFunction(() => window.__bench.paging.done, null, { polling: 200, timeout: 900_000 });
+  const paging = await bench(page, () => window.__bench.paging);
+  await page.waitForTimeout(1000);
+  const memoryAfter = rendererMiB();
+  const faces = series.figures.map((f) => f.visible ?? NaN);
+  const settles = series.figures.map((f) => f.settled ?? NaN);
+  const paged = paging.figures.map((f) => f.visible ?? NaN);
+  console.log(
+    `${LATER_CHANGES} more changes in a row (each once the face before is drawn; ${series.failed} not drawn): face median ` +
+      `${ms(median(faces))} ms, p95 ${ms(p95(faces))} ms; settled median ${ms(median(settles))} ms`,
+  );
+  console.log(`Then ${PAGED_SHEETS} sheets paged through (${paging.failed} not drawn): on the canvas median ${ms(median(paged))} ms, p95 ${ms(p95(paged))} ms`);
+  console.log(
+    `Renderer process resident memory: ${ms(memoryBefore)} MiB after the first ${rounds} changes, ${ms(memoryChanged)} MiB after ` +
+      `${rounds + LATER_CHANGES} changes, ${ms(memoryAfter)} MiB after them and ${PAGED_SHEETS} sheets: ${memoryAfter - memoryBefore >= 0 ? '+' : ''}${ms(memoryAfter - memoryBefore)} MiB ` +
+      `(goal <= ${GOALS.memory} MiB more: ${verdict(memoryAfter - memoryBefore, GOALS.memory)})`,
+  );
+}
+
+async function main([plicora, input, rounds = '20']) {
   if (!plicora || !input) throw new Error('usage: node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]');
   const { server, address } = await startServer(plicora);
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
@@ -135,17 +263,14 @@ async function main([plicora, input, rounds = '7']) {
     await page.goto(address);
     // A person opens a document in a page that has been up for a moment.
     await page.waitForTimeout(PAGE_UP_MS);
-    console.log(`Opening to the first face drawn: ${(await openDocument(page, input)).toFixed(0)} ms`);
-    const results = [];
-    for (let round = 0; round < Number(rounds); round++) {
-      results.push(await regenerate(page, round % 2 ? 'letter' : 'a4'));
-    }
-    console.log('Setting change to new sheet drawn (ms, without the 200 ms debounce):');
-    console.log(`  ${'round'.padEnd(7)}${PARTS.map((part) => part.padStart(10)).join('')}`);
-    const row = (label, figures) =>
-      console.log(`  ${label.padEnd(7)}${PARTS.map((part) => figures[part].toFixed(0).padStart(10)).join('')}`);
-    results.forEach((figures, round) => row(String(round + 1), figures));
-    row('median', Object.fromEntries(PARTS.map((part) => [part, median(results.map((r) => r[part]))])));
+    await openDocument(page, input);
+    await changes(page, Number(rounds));
+    const memoryBefore = rendererMiB();
+    await drag(page);
+    await moves(page, [...Array(5).fill('next-sheet'), ...Array(5).fill('prev-sheet')], 'Next and previous sheet', GOALS.next);
+    await moves(page, ['End', 'Home', 'End', 'Home', 'End', 'Home'], 'Far sheet (End, Home)', GOALS.far);
+    console.log('');
+    await longRun(page, Number(rounds), memoryBefore);
   } finally {
     await browser.close();
     server.kill();

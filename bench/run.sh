@@ -8,7 +8,9 @@
 # untimed warm-up round, and reports median wall times, their ratios and the peak memory.
 # Goals: faster than pdf-lib; at most 0.6 x the qpdf rewrite's wall time on typeset text and
 # 1.0 x on scanned pages; peak memory at most the rewrite's peak + 32 MiB; the large scanned book
-# under 300 MiB.
+# under 300 MiB. Then, where this build has them: the engine describing sheet faces for the
+# preview (goals: one face in at most 5 ms, every face in at most 100 ms), the local server's
+# memory, and the interactive preview in the desktop window and in Chromium.
 set -euo pipefail
 
 build_dir=$(cd "${1:?usage: bash bench/run.sh BUILD_DIR}" && pwd)
@@ -176,6 +178,12 @@ if [ -n "${BENCH_LARGE:-}" ]; then
   bench_large
 fi
 
+# The engine describing sheet faces for the preview: one face and every face.
+if [ -x "$build_dir/bench/plicora-bench-describe" ]; then
+  echo "Face descriptions (KeptSource::describe), load $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$build_dir/bench/plicora-bench-describe" "$data_dir/text-500.pdf" "$data_dir/mixed-2000.pdf"
+fi
+
 # The local server's memory when ten 256 MiB PDFs arrive at once.
 if [ -x "$build_dir/bench/plicora-bench-serve" ]; then
   echo "Local server (plicora --serve): ten concurrent 256 MiB uploads, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -183,23 +191,31 @@ if [ -x "$build_dir/bench/plicora-bench-serve" ]; then
   echo
 fi
 
-# The desktop program in its own window under Xvfb, when this build has it: opening INPUT and
-# regenerating it.
+# The preview in the desktop program, in its own window under Xvfb, when this build has it: opening
+# INPUT, setting changes, a dragged slider, sheet moves, memory; for the manual also starts of the
+# program with it on the command line.
 bench_desktop() {
   [ -x "$build_dir/bench/plicora-bench-desktop" ] && command -v xvfb-run >/dev/null || return 0
-  echo "Desktop program: $1, booklet, paper switched between a4 and letter"
+  local input=$1
+  shift
+  echo "Desktop program: $input, booklet, load $(cut -d' ' -f1-3 /proc/loadavg)"
   xvfb-run -a -s "-screen 0 1600x1000x24" \
-    "$build_dir/bench/plicora-bench-desktop" "$data_dir/$1.pdf" 2>/dev/null
+    "$build_dir/bench/plicora-bench-desktop" "$data_dir/$input.pdf" "$@" 2>/dev/null
   echo
 }
 
-# The regeneration path, in the desktop program and in the page served to Chromium.
-for input in text-500 prose-500; do
-  bench_desktop "$input"
-  if [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ]; then
-    echo "Page in Chromium (plicora --serve): $input, booklet, paper switched between letter and a4"
-    node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/$input.pdf"
-    echo
-  fi
-done
+# The same in the page served to Chromium by `plicora --serve`.
+bench_browser() {
+  [ -x "$build_dir/host/plicora" ] && [ -x /usr/bin/chromium ] || return 0
+  echo "Page in Chromium (plicora --serve): $1, booklet, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  PLICORA_NODE_MODULES=${PLICORA_NODE_MODULES:-$build_dir/web/npm/node_modules} \
+    node "$bench_dir/interactive.mjs" "$build_dir/host/plicora" "$data_dir/$1.pdf"
+  echo
+}
+
+# The preview on the 500-page manual and the 2000-page input, in the window and in a browser in
+# turn.
+bench_desktop text-500 --starts 5
+bench_browser text-500
 bench_desktop mixed-2000
+bench_browser mixed-2000

@@ -183,7 +183,9 @@ void runEngine(LocalServer& server, SoupServerMessage* message, EngineRequest re
   soup_server_message_pause(message);
   runInBackground<EngineAnswer>(
       server.workers(), [request] { return answerEngineRequest(request); },
-      [waiting, documents = server.documents(), request, slot](WorkResult<EngineAnswer> result) {
+      [waiting, documents = server.documents(), freed = server.freedMemory(), request,
+       slot](WorkResult<EngineAnswer> result) {
+        freed->noteWorkEnded();
         if (result.value && result.value->opened) {
           documents->keep(request.handle, request.source, result.value->opened);
         }
@@ -209,6 +211,7 @@ void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std
   const auto handle = queryValue(query, "handle");
   if (path == "/api/release") {
     server.documents()->release(handle.value_or(""));
+    server.freedMemory()->noteWorkEnded();
     soup_server_message_set_status(message, 204, nullptr);
     return;
   }
@@ -258,7 +261,8 @@ LocalServer::LocalServer(int port, WorkerPool& workers, ServeLimits limits)
       lifetime_(server_.get(), limits.idleTimeout),
       bodies_(BodyAdmission::create(limits.bodiesAtOnce)),
       documents_(std::make_shared<KeptDocuments>(limits.kept)),
-      workers_(workers) {
+      workers_(workers),
+      freedMemory_(FreedMemory::start()) {
   g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   g_autoptr(GSocketAddress) address =
       g_inet_socket_address_new(loopback, static_cast<guint16>(port));

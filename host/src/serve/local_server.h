@@ -10,6 +10,7 @@
 #include "base/worker_pool.h"
 #include "serve/body_admission.h"
 #include "serve/connection_lifetime.h"
+#include "serve/freed_memory.h"
 #include "serve/kept_documents.h"
 
 namespace plicora::host {
@@ -49,6 +50,7 @@ class LocalServer {
   BodyAdmission& bodies() { return *bodies_; }
   const std::shared_ptr<KeptDocuments>& documents() { return documents_; }
   WorkerPool& workers() { return workers_; }
+  const std::shared_ptr<FreedMemory>& freedMemory() { return freedMemory_; }
 
  private:
   GObjectPtr<SoupServer> server_;
@@ -57,6 +59,7 @@ class LocalServer {
   // Shared with the engine runs that keep an opened document when they end.
   std::shared_ptr<KeptDocuments> documents_;
   WorkerPool& workers_;
+  std::shared_ptr<FreedMemory> freedMemory_;
   int port_ = 0;
 };
 
