@@ -148,7 +148,7 @@ void benchInput(const char* path, int rounds) {
   std::vector<Timings> timings(all.size());
   // The first description of the document reads the pages' boxes.
   start = Clock::now();
-  const plicora::FacePlan first = source.describe(all[0].steps("letter", 0), {1});
+  source.describe(all[0].steps("letter", 0), {1});
   const double firstMs = msSince(start);
   std::printf(
       "  first description, one face (reads the pages' boxes, once a document): %.1f ms, "
@@ -161,7 +161,6 @@ void benchInput(const char* path, int rounds) {
       timings[c].items += face.items.size();
     }
   }
-  (void)first;
 
   // One face at a time, as the window asks after a change; then every face.
   for (int round = 0; round < rounds; ++round) {
