@@ -1,5 +1,6 @@
 // Grids for cutting: cut and stack, whose cut piles read in order, and step and repeat, a sheet of
 // copies of each page. Both draw their faces as N-up does.
+#include <string>
 #include <vector>
 
 #include "geometry.h"
@@ -9,23 +10,30 @@
 namespace plicora {
 namespace {
 
+// Step and repeat draws a copy in every cell: a grid beyond this many cells is refused rather than
+// drawn for ever.
+constexpr long long kMostCopies = 10000;
+
 long long roundUpDivision(long long count, long long by) {
   return (count + by - 1) / by;
 }
 
 // The cell behind cell k when the sheet is turned over left to right: its column mirrored, its
 // row kept.
-int cellBehind(const GridFrame& grid, int k, const std::string& direction) {
+long long cellBehind(const GridFrame& grid, long long k, const std::string& direction) {
   const bool acrossFirst = direction == "acrossThenDown";
-  const int column = acrossFirst ? k % grid.cols : k / grid.rows;
-  const int row = acrossFirst ? k / grid.cols : k % grid.rows;
+  const long long column = acrossFirst ? k % grid.cols : k / grid.rows;
+  const long long row = acrossFirst ? k / grid.cols : k % grid.rows;
   return gridIndex(grid, grid.cols - 1 - column, row, direction);
 }
 
+using DrawFaces = void (*)(const std::vector<LayoutPage>& pages, FaceTarget& target, Size sheet,
+                           const GridFrame& grid, const NUpOptions& options, bool doubleSided);
+
 // The grid's run: checked before the source is read; nothing to do for a one-sided one-cell grid
 // without a margin.
-template <typename Options, typename DrawFaces>
-SharedBytes runGrid(LayoutRun& run, const Options& options, const DrawFaces& drawFaces) {
+template <typename Options>
+SharedBytes runGrid(LayoutRun& run, const Options& options, DrawFaces drawFaces) {
   const GridFrame grid = checkedGrid(options);
   if (!options.doubleSided && changesNothing(grid)) {
     run.requireReadableSource();
@@ -35,8 +43,54 @@ SharedBytes runGrid(LayoutRun& run, const Options& options, const DrawFaces& dra
     const Size sheet = paperSize(options.paper, options.landscape);
     checkDrawingOptions(options);
     target.setDuplex(gridDuplex(sheet, options.doubleSided));
-    drawFaces(source.pages(options.sourceBox), target, sheet, grid);
+    drawFaces(source.pages(options.sourceBox), target, sheet, grid, options, options.doubleSided);
   });
+}
+
+// With S sheets, cell k of sheet s holds entry k·S + s: a page one-sided, a pair of pages (front
+// and back) two-sided, the back in the cell behind its front.
+void drawCutStackFaces(const std::vector<LayoutPage>& pages, FaceTarget& target, Size sheet,
+                       const GridFrame& grid, const NUpOptions& options, bool doubleSided) {
+  const long long count = static_cast<long long>(pages.size());
+  const long long perEntry = doubleSided ? 2 : 1;
+  const long long cells = static_cast<long long>(grid.cols) * grid.rows;
+  const long long sheets = roundUpDivision(roundUpDivision(count, perEntry), cells);
+  for (long long s = 0; s < sheets; ++s) {
+    std::vector<CellPage> fronts;
+    std::vector<CellPage> backs;
+    for (long long k = 0; k < cells && (k * sheets + s) * perEntry < count; ++k) {
+      const long long front = (k * sheets + s) * perEntry;
+      fronts.push_back({k, &pages[static_cast<std::size_t>(front)]});
+      if (doubleSided && front + 1 < count) {
+        backs.push_back(
+            {cellBehind(grid, k, options.direction), &pages[static_cast<std::size_t>(front + 1)]});
+      }
+    }
+    drawGridFace(target, sheet, options, grid, fronts);
+    if (doubleSided) {
+      drawGridFace(target, sheet, options, grid, backs);
+    }
+  }
+}
+
+// Each page in every cell of a face of its own; two-sided, an odd last page leaves its sheet's back
+// blank.
+void drawRepeatFaces(const std::vector<LayoutPage>& pages, FaceTarget& target, Size sheet,
+                     const GridFrame& grid, const NUpOptions& options, bool doubleSided) {
+  const long long cells = static_cast<long long>(grid.cols) * grid.rows;
+  if (cells > kMostCopies) {
+    throw EngineError("Step and repeat puts a copy in every cell: a grid of at most " +
+                      std::to_string(kMostCopies) + " cells (got " + std::to_string(grid.cols) +
+                      "x" + std::to_string(grid.rows) + ").");
+  }
+  const std::size_t faces = doubleSided ? (pages.size() + 1) / 2 * 2 : pages.size();
+  for (std::size_t i = 0; i < faces; ++i) {
+    std::vector<CellPage> copies;
+    for (long long k = 0; i < pages.size() && k < cells; ++k) {
+      copies.push_back({k, &pages[i]});
+    }
+    drawGridFace(target, sheet, options, grid, copies);
+  }
 }
 
 }  // namespace
@@ -53,30 +107,8 @@ SharedBytes imposeCutStack(const SharedBytes& source, const CutStackOptions& opt
   return imposeCutStack(run, options);
 }
 
-// The stack order applies to the entries: pages one-sided, pairs of pages two-sided.
 SharedBytes imposeCutStack(LayoutRun& run, const CutStackOptions& options) {
-  return runGrid(run, options,
-                 [&](const std::vector<LayoutPage>& pages, FaceTarget& target, Size sheet,
-                     const GridFrame& grid) {
-                   const long long count = static_cast<long long>(pages.size());
-                   const long long perEntry = options.doubleSided ? 2 : 1;
-                   const long long cells = static_cast<long long>(grid.cols) * grid.rows;
-                   const long long sheets =
-                       roundUpDivision(roundUpDivision(count, perEntry), cells);
-                   auto page = [&](long long entry, long long side) -> const LayoutPage* {
-                     const long long index = entry * perEntry + side;
-                     return index < count ? &pages[static_cast<std::size_t>(index)] : nullptr;
-                   };
-                   for (long long s = 0; s < sheets; ++s) {
-                     drawGridFace(target, sheet, options, grid,
-                                  [&](int k) { return page(k * sheets + s, 0); });
-                     if (options.doubleSided) {
-                       drawGridFace(target, sheet, options, grid, [&](int k) {
-                         return page(cellBehind(grid, k, options.direction) * sheets + s, 1);
-                       });
-                     }
-                   }
-                 });
+  return runGrid(run, options, drawCutStackFaces);
 }
 
 SharedBytes imposeRepeat(const SharedBytes& source, const RepeatOptions& options) {
@@ -85,17 +117,7 @@ SharedBytes imposeRepeat(const SharedBytes& source, const RepeatOptions& options
 }
 
 SharedBytes imposeRepeat(LayoutRun& run, const RepeatOptions& options) {
-  return runGrid(run, options,
-                 [&](const std::vector<LayoutPage>& pages, FaceTarget& target, Size sheet,
-                     const GridFrame& grid) {
-                   // Two-sided, an odd last page leaves its sheet's back blank.
-                   const std::size_t faces =
-                       options.doubleSided ? (pages.size() + 1) / 2 * 2 : pages.size();
-                   for (std::size_t i = 0; i < faces; ++i) {
-                     const LayoutPage* page = i < pages.size() ? &pages[i] : nullptr;
-                     drawGridFace(target, sheet, options, grid, [&](int) { return page; });
-                   }
-                 });
+  return runGrid(run, options, drawRepeatFaces);
 }
 
 }  // namespace plicora

@@ -44,7 +44,7 @@ Rect nUpCell(Size sheet, int cols, int rows, int index, const std::string& direc
 
 // Row 0 is the top row and column 0 the left column. Without margin and gap the cells are the
 // sheet divided evenly, to the same numbers as ever.
-Rect gridCell(Size sheet, const GridFrame& grid, int index, const std::string& direction) {
+Rect gridCell(Size sheet, const GridFrame& grid, long long index, const std::string& direction) {
   const bool acrossFirst = fillsAcrossFirst(direction);
   const double cellWidth =
       (sheet.width - 2 * grid.marginPt - (grid.cols - 1) * grid.gapPt) / grid.cols;
@@ -54,14 +54,15 @@ Rect gridCell(Size sheet, const GridFrame& grid, int index, const std::string& d
     throw EngineError("A sheet margin of " + formatNumber(grid.marginPt) + " pt and a gap of " +
                       formatNumber(grid.gapPt) + " pt leave the cells no room.");
   }
-  const int column = acrossFirst ? index % grid.cols : index / grid.rows;
-  const int row = acrossFirst ? index / grid.cols : index % grid.rows;
+  const long long column = acrossFirst ? index % grid.cols : index / grid.rows;
+  const long long row = acrossFirst ? index / grid.cols : index % grid.rows;
   return {grid.marginPt + column * (cellWidth + grid.gapPt),
           sheet.height - grid.marginPt - (row + 1) * cellHeight - row * grid.gapPt, cellWidth,
           cellHeight};
 }
 
-int gridIndex(const GridFrame& grid, int column, int row, const std::string& direction) {
+long long gridIndex(const GridFrame& grid, long long column, long long row,
+                    const std::string& direction) {
   return fillsAcrossFirst(direction) ? row * grid.cols + column : column * grid.rows + row;
 }
 
@@ -88,20 +89,15 @@ void checkDrawingOptions(const NUpOptions& options) {
 }
 
 void drawGridFace(FaceTarget& target, Size sheet, const NUpOptions& options, const GridFrame& grid,
-                  const PageInCell& pageInCell) {
+                  const std::vector<CellPage>& pages) {
   FaceCanvas* face = target.nextSheet(sheet);
   if (face == nullptr) {
     return;
   }
   FaceCanvas& page = *face;
   const bool transformed = beginSheetTransform(page, sheet, false, options.mirror);
-  const int cells = grid.cols * grid.rows;
-  for (int k = 0; k < cells; ++k) {
-    const LayoutPage* entry = pageInCell(k);
-    if (entry == nullptr) {
-      continue;
-    }
-    const Rect cell = gridCell(sheet, grid, k, options.direction);
+  for (const auto& [index, entry] : pages) {
+    const Rect cell = gridCell(sheet, grid, index, options.direction);
     drawPlaced(page, entry, cell, options.scale, options.autoRotate);
     // Each border lies over its own page and under the next one.
     if (options.cellBorderPt > 0) {
@@ -136,9 +132,11 @@ SharedBytes imposeNUp(LayoutRun& run, const NUpOptions& options) {
     const long long pageCount = static_cast<long long>(entries.size());
     const long long cellsPerSheet = static_cast<long long>(grid.cols) * grid.rows;
     for (long long first = 0; first < pageCount; first += cellsPerSheet) {
-      drawGridFace(target, sheet, options, grid, [&](int k) -> const LayoutPage* {
-        return first + k < pageCount ? &entries[first + k] : nullptr;
-      });
+      std::vector<CellPage> pages;
+      for (long long k = 0; k < cellsPerSheet && first + k < pageCount; ++k) {
+        pages.push_back({k, &entries[static_cast<std::size_t>(first + k)]});
+      }
+      drawGridFace(target, sheet, options, grid, pages);
     }
   });
 }

@@ -2,8 +2,8 @@
 // adapter, whose messages show the dimensions as they were written), and one face of a grid.
 #pragma once
 
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "face_canvas.h"
 #include "plicora/engine.h"
@@ -26,12 +26,16 @@ bool changesNothing(const GridFrame& grid);
 // Fails for a cell border or a percentage that cannot be written.
 void checkDrawingOptions(const NUpOptions& options);
 
-// The page in cell k (fill order), or none for an empty cell.
-using PageInCell = std::function<const LayoutPage*(int cell)>;
+// A page and the cell (fill order) it goes in.
+struct CellPage {
+  long long cell = 0;
+  const LayoutPage* page = nullptr;
+};
 
-// Adds one face of the grid, unless only other faces are wanted: each cell's page placed and
-// bordered, then crop marks and cut marks, all under the options' mirror.
+// Adds one face of the grid, unless only other faces are wanted: each page placed in its cell and
+// bordered, in the order given, then crop marks and cut marks, all under the options' mirror.
+// Cells without a page stay empty.
 void drawGridFace(FaceTarget& target, Size sheet, const NUpOptions& options, const GridFrame& grid,
-                  const PageInCell& pageInCell);
+                  const std::vector<CellPage>& pages);
 
 }  // namespace plicora

@@ -126,14 +126,21 @@ void drawCutMarks(FaceCanvas& page, Size sheet, const GridFrame& grid) {
   constexpr double kShortOfEdge = 2;
   constexpr double kThickness = 0.5;
   const double margin = grid.marginPt;
-  if (margin < kLeastMargin) {
+  // Cells under a point across leave nothing to cut, and would ask for more lines than the sheet
+  // holds.
+  if (margin < kLeastMargin || grid.cols > sheet.width || grid.rows > sheet.height) {
     return;
   }
   std::vector<double> xs;
   std::vector<double> ys;
-  for (int k = 0; k < grid.cols * grid.rows; ++k) {
-    const Rect cell = gridCell(sheet, grid, k, "acrossThenDown");
+  for (long long column = 0; column < grid.cols; ++column) {
+    const Rect cell =
+        gridCell(sheet, grid, gridIndex(grid, column, 0, "acrossThenDown"), "acrossThenDown");
     xs.insert(xs.end(), {cell.x, cell.x + cell.width});
+  }
+  for (long long row = 0; row < grid.rows; ++row) {
+    const Rect cell =
+        gridCell(sheet, grid, gridIndex(grid, 0, row, "acrossThenDown"), "acrossThenDown");
     ys.insert(ys.end(), {cell.y, cell.y + cell.height});
   }
   const double w = sheet.width;

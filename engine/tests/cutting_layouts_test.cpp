@@ -65,7 +65,7 @@ void expectInOrderThenEmpty(const std::vector<int>& read, int count, int step) {
 }
 
 // The cell behind cell k when the sheet is turned over left to right.
-int cellBehind(const GridFrame& grid, int k, const std::string& direction) {
+long long cellBehind(const GridFrame& grid, int k, const std::string& direction) {
   const bool across = direction == "acrossThenDown";
   const int column = across ? k % grid.cols : k / grid.rows;
   const int row = across ? k / grid.cols : k % grid.rows;

@@ -253,9 +253,10 @@ struct GridFrame {
   double gapPt = 0;
 };
 // Cell `index` of the grid; fails when the margin and the gaps leave the cells no room.
-Rect gridCell(Size sheet, const GridFrame& grid, int index, const std::string& direction);
+Rect gridCell(Size sheet, const GridFrame& grid, long long index, const std::string& direction);
 // The index of the cell at that column and row (both from 0; row 0 is the top row).
-int gridIndex(const GridFrame& grid, int column, int row, const std::string& direction);
+long long gridIndex(const GridFrame& grid, long long column, long long row,
+                    const std::string& direction);
 
 SharedBytes imposeNUp(const SharedBytes& source, const NUpOptions& options);
 
