@@ -27,10 +27,11 @@ struct ServeLimits {
 };
 
 // Serves the bundled page (GET and HEAD, with the page's content security policy) and the
-// engine requests (POST /api/count, /api/open, /api/impose, /api/duplex-test, /api/release) on
-// 127.0.0.1 only, from the default main context. An opened document is kept under a handle that
-// later requests name (POST /api/impose?handle=…&layout=…&options=… with no body) until it is
-// released or dropped for newer ones; a request that names a handle no longer kept answers 410.
+// engine requests (POST /api/count, /api/open, /api/plan, /api/impose, /api/duplex-test,
+// /api/release) on 127.0.0.1 only, from the default main context. An opened document is kept under
+// a handle that later requests name (POST /api/plan?handle=… with the steps as its body,
+// POST /api/impose?handle=…&layout=…&options=… with no body) until it is released or dropped for
+// newer ones; a request that names a handle no longer kept answers 410.
 // Engine work runs on the workers, so one request never holds up the others; an engine request's
 // body is held once, as it arrives, and only as many at once as the limits allow. No request reads
 // or writes a file. Each connection serves one request (see ConnectionLifetime).
