@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import {
   commitNumber,
+  desktopShell,
   launchBrowser,
   openMadePdf,
   openPage,
@@ -16,23 +17,6 @@ import {
 
 let server;
 let browser;
-
-// A desktop shell for the page: it records every command in `window.sentCommands` and answers
-// from `answers` (null for the others); an answer "never" never comes.
-function desktopShell(answers) {
-  window.sentCommands = [];
-  window.webkit = {
-    messageHandlers: {
-      plicora: {
-        postMessage: ({ command }) => {
-          window.sentCommands.push(command);
-          if (answers[command] === 'never') return new Promise(() => undefined);
-          return Promise.resolve(answers[command] ?? null);
-        },
-      },
-    },
-  };
-}
 
 // An update is offered, the user accepts it, and its download never ends.
 const updating = {
@@ -94,12 +78,21 @@ const states = [
       await waitForText(page, 'status-info', /^Imposition failed: /);
     },
   ],
-  ['the recent files menu', (page) => page.click('#recent-btn')],
+  ['the recent files menu', (page) => page.click('#recent-btn'), [desktopShell, { launch_files: [] }]],
   [
     'the presets menu',
     async (page) => {
       await savePreset(page, 'Tight');
       await page.click('#preset-btn');
+    },
+  ],
+  [
+    'a deleted preset offered back',
+    async (page) => {
+      await savePreset(page, 'Tight');
+      await page.click('#preset-btn');
+      await page.click('#preset-menu .menu-del');
+      await page.waitForSelector('#undo-delete');
     },
   ],
   [
@@ -151,7 +144,7 @@ describe('the page for keyboard and screen-reader users', () => {
   });
 
   test('walks both menus by keyboard', async () => {
-    const page = await openPage(browser.context, server.url);
+    const page = await openPage(browser.context, server.url, desktopShell, { launch_files: [] });
     const focused = () => page.evaluate(() => {
       const element = document.activeElement;
       return [element.getAttribute('role'), element.getAttribute('aria-label') ?? element.textContent];
@@ -182,16 +175,18 @@ describe('the page for keyboard and screen-reader users', () => {
       await savePreset(page, name);
     }
     await page.selectOption('#format', 'booklet');
-    // Each preset is two lines: its name, then its delete button.
+    // The arrows go from preset to preset; a preset's delete button is beside it.
     const walk = [
       ['Space', 'Wide'],
-      ['ArrowDown', 'Delete preset Wide'],
       ['ArrowDown', 'Cut'],
-      ['End', 'Delete preset Cut'],
+      ['ArrowRight', 'Delete preset Cut'],
       ['ArrowDown', 'Wide'],
-      ['ArrowUp', 'Delete preset Cut'],
+      ['End', 'Cut'],
+      ['ArrowDown', 'Wide'],
+      ['ArrowUp', 'Cut'],
       ['Home', 'Wide'],
-      ['ArrowUp', 'Delete preset Cut'],
+      ['ArrowUp', 'Cut'],
+      ['ArrowRight', 'Delete preset Cut'],
     ];
     await page.focus('#preset-btn');
     for (const [key, name] of walk) {
@@ -201,8 +196,7 @@ describe('the page for keyboard and screen-reader users', () => {
     // Deleting keeps the menu open with the focus in it.
     await page.keyboard.press('Enter');
     assert.deepEqual(await menuState('preset-menu'), ['menu', false, 'true']);
-    assert.deepEqual(await focused(), ['menuitem', 'Delete preset Wide']);
-    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await focused(), ['menuitem', 'Wide']);
     await page.keyboard.press('Enter');
     assert.deepEqual(await menuState('preset-menu'), ['menu', true, 'false']);
     assert.equal(await page.inputValue('#format'), 'nup');
@@ -303,12 +297,12 @@ describe('the page for keyboard and screen-reader users', () => {
       await page.keyboard.press(key);
       await waitForText(page, 'sheet-label', `Sheet ${sheet} of 4`);
     }
-    // In a text field Home and End move the caret; the arrows still page.
+    // In a text field Home, End and the arrows move the caret.
     await page.fill('#preset-name', 'abc');
-    await page.keyboard.press('End');
+    await page.keyboard.press('Home');
     await page.keyboard.press('ArrowRight');
-    await waitForText(page, 'sheet-label', 'Sheet 3 of 4');
-    assert.equal(await page.evaluate(() => document.getElementById('preset-name').selectionStart), 3);
+    assert.equal(await page.evaluate(() => document.getElementById('preset-name').selectionStart), 1);
+    assert.equal(await textOf(page, 'sheet-label'), 'Sheet 2 of 4');
 
     const download = page.waitForEvent('download');
     await page.keyboard.press('Control+e');

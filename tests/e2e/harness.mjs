@@ -133,6 +133,23 @@ export async function seriousViolations(page) {
     .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
 }
 
+// A desktop shell for the page: it records every command in `window.sentCommands` and answers
+// from `answers` (null for the others); an answer "never" never comes.
+export function desktopShell(answers) {
+  window.sentCommands = [];
+  window.webkit = {
+    messageHandlers: {
+      plicora: {
+        postMessage: ({ command }) => {
+          window.sentCommands.push(command);
+          if (answers[command] === 'never') return new Promise(() => undefined);
+          return Promise.resolve(answers[command] ?? null);
+        },
+      },
+    },
+  };
+}
+
 // A new tab on the served page, once the page reports that it is ready; `initScript` runs in the
 // page before the page's own scripts, given `initArgument`.
 export async function openPage(context, url, initScript, initArgument) {

@@ -307,6 +307,8 @@ describe('the page served by plicora --serve', () => {
     await commitNumber(page, 'rows', '2');
     await waitForText(page, 'status-info', '6 pages → 2 sheet faces');
 
+    // The arrows turn the sheets while no control that uses them has the focus.
+    await page.evaluate(() => document.activeElement.blur());
     await page.keyboard.press('ArrowRight');
     await waitForText(page, 'sheet-label', 'Sheet 2 of 2');
     // The canvas names the face once it is drawn at its sharpest.
@@ -561,14 +563,13 @@ describe('the page served by plicora --serve', () => {
     await page.close();
   });
 
-  test('prints nothing in a plain browser and lists no recent files', async () => {
+  test('prints nothing in a plain browser and offers no recent files', async () => {
     const page = await openPage();
     await openStory(page, 2);
     await waitForText(page, 'status-info', '2 pages → 2 sheet faces');
     await page.click('#print-btn');
     await waitForText(page, 'status-info', 'Printing needs the desktop app.');
-    await page.click('#recent-btn');
-    assert.deepEqual(await menuEntries(page, 'recent-menu'), ['No recent files']);
+    assert.equal(await page.isVisible('#recent-btn'), false);
     await page.close();
   });
   const foldedCases = [

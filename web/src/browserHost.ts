@@ -124,6 +124,9 @@ function download(bytes: Uint8Array<ArrayBuffer>, name: string): void {
 }
 
 export class BrowserHost implements EngineHost {
+  // A browser hands the page files, never their paths.
+  readonly opensPaths = false;
+
   documentAt(path: string): DocumentChoice {
     return {
       name: lastPathComponent(path),

@@ -60,6 +60,8 @@ function firstText(payload: unknown): string | null {
 }
 
 export class DesktopHost implements EngineHost {
+  readonly opensPaths = true;
+
   constructor(private readonly bridge: Bridge) {}
 
   documentAt(path: string): DocumentChoice {

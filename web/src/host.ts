@@ -35,6 +35,8 @@ export interface DocumentReceiver {
 export type ProgressState = 'indeterminate' | 'none';
 
 export interface EngineHost {
+  // Whether `documentAt` can open a document by its path, as the recent files need.
+  readonly opensPaths: boolean;
   // The document at `path`.
   documentAt(path: string): DocumentChoice;
   // Asks the user for a document; null when none was chosen.

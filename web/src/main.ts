@@ -62,7 +62,7 @@ async function start(): Promise<void> {
   installHelp();
   wireButtons(pipeline, new OutputDelivery(host, pipeline), new DuplexTestDelivery(host, pipeline.work));
   installShortcuts({ moveSheetBy: (delta) => showSheetMovedBy(pipeline, delta), quit: () => host.quit() });
-  wireMenus({ openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: regenerate });
+  wireMenus({ opensPaths: host.opensPaths, openPath: (path) => void pipeline.open(host.documentAt(path)), settingsReplaced: regenerate });
   watchStageSize(pipeline);
   await host.start({ open: (choice) => pipeline.open(choice), showDropping });
   host.offerUpdates();

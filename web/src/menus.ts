@@ -1,12 +1,15 @@
 // The toolbar's two menus: recent files and presets, rebuilt from storage at every opening, used
-// with the mouse or the keyboard, and the inspector's preset Save button.
+// with the mouse or the keyboard, and the inspector's preset Save button. A deleted preset can be
+// put back from the status bar.
 import { ui } from './elements';
 import { lastPathComponent } from './names';
 import { currentSettings, fitToControls, refreshControls, replaceSettings } from './settings';
-import { setStatus } from './status';
-import { deletePreset, readPresets, readRecents, savePreset, settingsFromSnapshot, type Snapshot } from './storage';
+import { offerUndo, setStatus } from './status';
+import { deletePreset, readPresets, readRecents, restorePreset, savePreset, settingsFromSnapshot, type Snapshot } from './storage';
 
 export interface MenuActions {
+  // Whether documents can be opened again by their paths; the Recent menu is offered only then.
+  opensPaths: boolean;
   openPath(path: string): void;
   // After a preset replaced the settings.
   settingsReplaced(): void;
@@ -19,9 +22,19 @@ interface Menu {
   build(): void;
 }
 
+// The button's tooltip would cover the open menu's first entry: it is put away while the menu is
+// open.
 function setOpen(menu: Pick<Menu, 'button' | 'panel'>, open: boolean): void {
   menu.panel.hidden = !open;
   menu.button.setAttribute('aria-expanded', String(open));
+  const { button } = menu;
+  if (open && button.hasAttribute('title')) {
+    button.dataset.closedTitle = button.title;
+    button.removeAttribute('title');
+  } else if (!open && button.dataset.closedTitle !== undefined) {
+    button.title = button.dataset.closedTitle;
+    delete button.dataset.closedTitle;
+  }
 }
 
 export function closeMenus(): void {
@@ -72,7 +85,22 @@ function applyPreset(snapshot: Snapshot, actions: MenuActions): void {
   actions.settingsReplaced();
 }
 
-function deleteButton(name: string, actions: MenuActions): HTMLButtonElement {
+// Deletes the preset and offers to put it back; the rebuilt menu keeps the focus at the entry's
+// place when the focus was in it.
+function deleteFromMenu(name: string, item: HTMLElement, actions: MenuActions): void {
+  const place = item.contains(document.activeElement) ? menuEntries(ui.presetMenu).findIndex((entry) => item.contains(entry)) : -1;
+  const deleted = deletePreset(name);
+  buildPresetMenu(actions);
+  if (place >= 0) focusEntry(ui.presetMenu, place);
+  if (deleted === null) return;
+  offerUndo(`Deleted preset “${name}”.`, 'undo-delete', () => {
+    restorePreset(deleted);
+    if (!ui.presetMenu.hidden) buildPresetMenu(actions);
+    setStatus(`Restored preset “${name}”.`);
+  });
+}
+
+function deleteButton(name: string, item: HTMLElement, actions: MenuActions): HTMLButtonElement {
   const button = document.createElement('button');
   button.type = 'button';
   button.className = 'menu-del';
@@ -83,11 +111,7 @@ function deleteButton(name: string, actions: MenuActions): HTMLButtonElement {
   button.addEventListener('click', (event) => {
     // Neither the entry's action nor the document's closing of the menus: the menu stays open.
     event.stopPropagation();
-    // The rebuilt menu keeps the focus where the button was.
-    const place = document.activeElement === button ? menuLines(ui.presetMenu).indexOf(button) : -1;
-    deletePreset(name);
-    buildPresetMenu(actions);
-    if (place >= 0) focusLine(ui.presetMenu, place);
+    deleteFromMenu(name, item, actions);
   });
   return button;
 }
@@ -95,7 +119,7 @@ function deleteButton(name: string, actions: MenuActions): HTMLButtonElement {
 export function buildPresetMenu(actions: MenuActions): void {
   const items = [...readPresets()].map(([name, snapshot]) => {
     const item = makeMenuItem(name, () => applyPreset(snapshot, actions), null);
-    item.append(deleteButton(name, actions));
+    item.append(deleteButton(name, item, actions));
     return item;
   });
   const empty = makeMenuItem('No presets yet — set things up and Save', null, null);
@@ -110,16 +134,17 @@ function savePresetFromField(): void {
   setStatus(`Preset “${name}” saved.`);
 }
 
-// Keyboard use
+// Keyboard use: ↑, ↓, Home and End go from entry to entry, → to a preset's delete button and ← back
+// to its entry; Enter and Space do what a click does, Delete deletes the preset of the entry.
 
-function menuLines(panel: HTMLElement): HTMLElement[] {
-  return [...panel.querySelectorAll<HTMLElement>('[role="menuitem"]')];
+function menuEntries(panel: HTMLElement): HTMLElement[] {
+  return [...panel.querySelectorAll<HTMLElement>('.menu-label')];
 }
 
-// Focuses the line at `place`, or the nearest one before it when the menu has become shorter.
-function focusLine(panel: HTMLElement, place: number): void {
-  const lines = menuLines(panel);
-  lines[Math.min(Math.max(place, 0), lines.length - 1)]?.focus();
+// Focuses the entry at `place`, or the nearest one before it when the menu has become shorter.
+function focusEntry(panel: HTMLElement, place: number): void {
+  const entries = menuEntries(panel);
+  entries[Math.min(Math.max(place, 0), entries.length - 1)]?.focus();
 }
 
 // Only one menu is open at a time: opening one closes the other. The menu's content is rebuilt
@@ -144,16 +169,24 @@ const movingKeys: Record<string, (place: number, count: number) => number> = {
   End: (_place, count) => count - 1,
 };
 
+// Where ← and → go from within an entry.
+const sidewaysKeys: Record<string, string> = { ArrowRight: '.menu-del', ArrowLeft: '.menu-label' };
+
 function onMenuKey(menu: Menu, event: KeyboardEvent): void {
-  const lines = menuLines(menu.panel);
-  const focused = event.target instanceof HTMLElement ? lines.indexOf(event.target) : -1;
+  const line = event.target instanceof HTMLElement && event.target.getAttribute('role') === 'menuitem' ? event.target : null;
+  const item = line?.closest<HTMLElement>('.menu-item') ?? null;
+  const entries = menuEntries(menu.panel);
   const move = movingKeys[event.key];
   if (move) {
-    lines[move(focused, lines.length)]?.focus();
+    entries[move(item ? entries.findIndex((entry) => item.contains(entry)) : -1, entries.length)]?.focus();
+  } else if (sidewaysKeys[event.key]) {
+    item?.querySelector<HTMLElement>(sidewaysKeys[event.key])?.focus();
+  } else if (event.key === 'Delete') {
+    item?.querySelector<HTMLElement>('.menu-del')?.click();
   } else if (event.key === 'Enter' || event.key === ' ') {
-    if (focused < 0) return;
+    if (line === null) return;
     // A click does what the mouse does; when it closed the menu, the focus goes back to the button.
-    lines[focused].click();
+    line.click();
     if (menu.panel.hidden) menu.button.focus();
   } else if (event.key === 'Escape' || event.key === 'Tab') {
     closeAndReturn(menu);
@@ -170,13 +203,13 @@ function wireMenu(menu: Menu, other: Menu): void {
     event.stopPropagation();
     const opened = toggle(menu, other);
     // A click without a pointer (Enter or Space on the button) goes on into the menu.
-    if (opened && event.detail === 0) focusLine(menu.panel, 0);
+    if (opened && event.detail === 0) focusEntry(menu.panel, 0);
   });
   menu.button.addEventListener('keydown', (event) => {
     if (event.key !== 'ArrowDown' && event.key !== 'ArrowUp') return;
     event.preventDefault();
     if (menu.panel.hidden) toggle(menu, other);
-    focusLine(menu.panel, event.key === 'ArrowDown' ? 0 : menuLines(menu.panel).length - 1);
+    focusEntry(menu.panel, event.key === 'ArrowDown' ? 0 : menuEntries(menu.panel).length - 1);
   });
   menu.panel.addEventListener('keydown', (event) => onMenuKey(menu, event));
 }
@@ -186,6 +219,7 @@ export function wireMenus(actions: MenuActions): void {
   const presets: Menu = { button: ui.presetButton, panel: ui.presetMenu, build: () => buildPresetMenu(actions) };
   wireMenu(recent, presets);
   wireMenu(presets, recent);
+  (ui.recentButton.parentElement as HTMLElement).hidden = !actions.opensPaths;
   document.addEventListener('click', closeMenus);
   ui.presetSave.addEventListener('click', savePresetFromField);
 }

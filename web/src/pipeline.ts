@@ -12,7 +12,7 @@ import { engineSteps, type EngineStep } from './options';
 import { PlannedFaces } from './plannedFaces';
 import { coalescing, type Coalescing, type Timers } from './scheduler';
 import { currentSettings, type Settings } from './settings';
-import { reportFailure, setStatus } from './status';
+import { reportFailure, setStatus, withdrawUndo } from './status';
 import { addRecent } from './storage';
 import { IMPOSING_TEXT, openingText, WorkIndicator } from './workIndicator';
 
@@ -127,9 +127,11 @@ export class DocumentPipeline {
     }
   }
 
-  // Plans the settings on screen now, or as soon as the plan under way is answered.
+  // Plans the settings on screen now, or as soon as the plan under way is answered. Messages that
+  // last until the next action end here.
   regenerate(): Promise<void> {
     this.openFailureShown = false;
+    withdrawUndo();
     return this.regeneration.run();
   }
 

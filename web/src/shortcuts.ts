@@ -22,7 +22,7 @@ interface Shortcut {
   run(): void;
   // The button whose tooltip names the keys.
   button?: () => HTMLButtonElement;
-  // Home, End and the page keys belong to the focused field when it uses them itself.
+  // The arrows, Home, End and the page keys belong to the focused control when it uses them itself.
   yieldsToFields?: boolean;
   // The arrow keys act whatever else is held, and keep their own effect in the focused element.
   passesThrough?: boolean;
@@ -46,10 +46,12 @@ function matches(event: KeyboardEvent, { key: { key, ctrl = false }, passesThrou
   return event.key === key || (key.length === 1 && event.key.toLowerCase() === key);
 }
 
-// Fields whose own keys include Home, End and the page keys: text, numbers, sliders, lists.
+// Controls whose own keys include the arrows, Home, End and the page keys: text, numbers, sliders,
+// lists and the menus.
 function usesMovingKeys(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   if (target.isContentEditable || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement) return true;
+  if (target.closest('[role="menu"]')) return true;
   return target instanceof HTMLInputElement && !['checkbox', 'radio', 'button', 'submit', 'reset'].includes(target.type);
 }
 
@@ -60,8 +62,8 @@ function shortcutTable(actions: ShortcutActions): Shortcut[] {
     { key: { key: 'e', ctrl: true }, does: 'Export the imposed PDF', run: () => ui.exportButton.click(), button: () => ui.exportButton },
     { key: { key: 'p', ctrl: true }, does: 'Print it', run: () => ui.printButton.click(), button: () => ui.printButton },
     { key: { key: 'q', ctrl: true }, does: 'Quit Plicora (desktop program)', run: actions.quit },
-    { key: { key: 'ArrowLeft' }, does: 'Previous sheet', run: sheets(-1), button: () => ui.prevSheet, passesThrough: true },
-    { key: { key: 'ArrowRight' }, does: 'Next sheet', run: sheets(1), button: () => ui.nextSheet, passesThrough: true },
+    { key: { key: 'ArrowLeft' }, does: 'Previous sheet', run: sheets(-1), button: () => ui.prevSheet, yieldsToFields: true, passesThrough: true },
+    { key: { key: 'ArrowRight' }, does: 'Next sheet', run: sheets(1), button: () => ui.nextSheet, yieldsToFields: true, passesThrough: true },
     { key: { key: 'PageUp' }, does: 'Previous sheet', run: sheets(-1), button: () => ui.prevSheet, yieldsToFields: true },
     { key: { key: 'PageDown' }, does: 'Next sheet', run: sheets(1), button: () => ui.nextSheet, yieldsToFields: true },
     // Moving by more sheets than there are stops at the first or the last.

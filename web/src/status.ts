@@ -18,6 +18,7 @@ export function reasonText(error: unknown): string {
 export type StatusKind = 'info' | 'error';
 
 export function setStatus(text: string, kind: StatusKind = 'info'): void {
+  withdrawUndo();
   const field = ui.statusInfo;
   field.classList.toggle('is-error', kind === 'error');
   field.setAttribute('role', kind === 'error' ? 'alert' : 'status');
@@ -30,4 +31,26 @@ export function setStatus(text: string, kind: StatusKind = 'info'): void {
 export function reportFailure(prefix: string, error: unknown): void {
   console.error(`plicora: ${prefix}`, error);
   setStatus(`${prefix}: ${reasonText(error)}`, 'error');
+}
+
+const UNDO_CLASS = 'status-undo';
+
+// A message about something that can be taken back, with an "Undo" button (`buttonId`) beside it
+// until the next message or the next action (`withdrawUndo`).
+export function offerUndo(text: string, buttonId: string, undo: () => void): void {
+  setStatus(text);
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = buttonId;
+  button.className = `btn btn-quiet ${UNDO_CLASS}`;
+  button.textContent = 'Undo';
+  button.addEventListener('click', () => {
+    withdrawUndo();
+    undo();
+  });
+  ui.statusInfo.after(button);
+}
+
+export function withdrawUndo(): void {
+  ui.statusInfo.parentElement?.querySelector(`.${UNDO_CLASS}`)?.remove();
 }

@@ -130,10 +130,33 @@ export function savePreset(name: string, settings: Readonly<Settings>): void {
   writePresets(book);
 }
 
-export function deletePreset(name: string): void {
+// A deleted preset with its place in the book, so that it can be put back there.
+export interface DeletedPreset {
+  name: string;
+  snapshot: Snapshot;
+  place: number;
+}
+
+// Answers what was deleted, or null when there was no preset of that name.
+export function deletePreset(name: string): DeletedPreset | null {
   const book = readPresets();
+  const snapshot = book.get(name);
+  if (snapshot === undefined) return null;
+  const place = [...book.keys()].indexOf(name);
   book.delete(name);
   writePresets(book);
+  return { name, snapshot, place };
+}
+
+// The book with the preset at `place`, or at the end when the book has become shorter; a preset
+// of that name saved since is replaced.
+export function withPresetAt(book: PresetBook, { name, snapshot, place }: DeletedPreset): PresetBook {
+  const others = [...book].filter(([other]) => other !== name);
+  return new Map([...others.slice(0, place), [name, snapshot], ...others.slice(place)]);
+}
+
+export function restorePreset(deleted: DeletedPreset): void {
+  writePresets(withPresetAt(readPresets(), deleted));
 }
 
 // The defaults overlaid with the snapshot: a key saved before it existed keeps its default, and a

@@ -42,6 +42,7 @@ class Gate {
 }
 
 export class FakeHost implements EngineHost {
+  readonly opensPaths = true;
   readonly documents = new Map<string, NamedDocument>();
   readonly violations: string[] = [];
   readonly saved: string[] = [];

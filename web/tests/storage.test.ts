@@ -9,8 +9,10 @@ import {
   readPresets,
   readRecents,
   readStored,
+  restorePreset,
   savePreset,
   settingsFromSnapshot,
+  withPresetAt,
   writeStored,
 } from '../src/storage';
 
@@ -93,6 +95,31 @@ test('presets of any name keep their order; saving again replaces in place', () 
   deletePreset('constructor');
   deletePreset('__proto__');
   assert.deepEqual([...readPresets().keys()], ['Tight', '2024', 'hasOwnProperty']);
+});
+
+test('a deleted preset is put back in its place, or at the end of a shorter book', () => {
+  for (const [name, cols] of [['A', 1], ['B', 2], ['C', 3]] as const) savePreset(name, { ...defaultSettings(), cols });
+  const deleted = deletePreset('B');
+  assert.deepEqual(deleted, { name: 'B', snapshot: { ...defaultSettings(), cols: 2 }, place: 1 });
+  assert.equal(deletePreset('B'), null);
+  assert.deepEqual([...readPresets().keys()], ['A', 'C']);
+  assert.ok(deleted);
+  restorePreset(deleted);
+  assert.deepEqual([...readPresets().keys()], ['A', 'B', 'C']);
+  assert.equal(readPresets().get('B')?.cols, 2);
+
+  const snapshot = { cols: 7 };
+  const book = new Map([['A', {}], ['B', {}]]);
+  const cases: [number, string, string[]][] = [
+    [0, 'X', ['X', 'A', 'B']],
+    [1, 'X', ['A', 'X', 'B']],
+    [5, 'X', ['A', 'B', 'X']],
+    [0, 'B', ['B', 'A']],
+  ];
+  for (const [place, name, names] of cases) {
+    const restored = withPresetAt(book, { name, snapshot, place });
+    assert.deepEqual([[...restored.keys()], restored.get(name)], [names, snapshot], `${name} at ${place}`);
+  }
 });
 
 test('member names come in written order, with escapes and nesting', () => {
