@@ -268,10 +268,11 @@ describe('the page served by plicora --serve', () => {
       ['Layout', false], ['Booklet', false], ['Grid', true], ['Page numbers', true], ['Marks & source', false], ['Crop', true], ['Preset', false],
     ]);
     const hint = await page.evaluate(() =>
-      [...document.getElementById('drop-hint').children].map((line) => [line.className, line.innerHTML]),
+      // The drawing is an inline picture, read in the test of the drop hint.
+      [...document.getElementById('drop-hint').children].map((line) => [line.getAttribute('class') ?? '', line.tagName === 'svg' ? '<svg>' : line.innerHTML]),
     );
     assert.deepEqual(hint, [
-      ['drop-art', '📄 → 📖'],
+      ['drop-art', '<svg>'],
       ['', '<b>Drop a PDF here</b> or click Open PDF…'],
       ['drop-sub', 'Everything runs on this computer. Your document never leaves it.'],
     ]);

@@ -25,6 +25,7 @@ export const ui = {
   get stage() { return byId<HTMLElement>('stage'); },
   get dropHint() { return byId<HTMLElement>('drop-hint'); },
   get preview() { return byId<HTMLElement>('preview'); },
+  get staleNote() { return byId<HTMLElement>('stale-note'); },
   get previewCanvas() { return byId<HTMLCanvasElement>('preview-canvas'); },
   get workIndicator() { return byId<HTMLElement>('work-indicator'); },
   get workText() { return byId<HTMLElement>('work-text'); },

@@ -12,6 +12,7 @@ import { engineSteps, type EngineStep } from './options';
 import { PlannedFaces } from './plannedFaces';
 import { coalescing, type Coalescing, type Timers } from './scheduler';
 import { currentSettings, type Settings } from './settings';
+import { showSheetStale } from './staleSheet';
 import { reportFailure, setStatus, withdrawUndo } from './status';
 import { addRecent } from './storage';
 import { IMPOSING_TEXT, openingText, WorkIndicator } from './workIndicator';
@@ -247,18 +248,23 @@ export class DocumentPipeline {
     this.planned?.source.release();
     this.planned = { source: source.share(), settings };
     this.failure = null;
+    showSheetStale(false);
     ui.dropHint.hidden = true;
     ui.preview.hidden = false;
     await this.preview.showFaces(new PlannedFaces(this.host, source.share(), steps, plan), book);
     if (isLatest() && !this.openFailureShown) setStatus(sheetFacesText(pages, plan.sheets));
   }
 
-  // Keeps why the engine failed, unless a newer plan or document took over.
+  // Keeps why the engine failed, unless a newer plan or document took over; the sheet shown is then
+  // out of date.
   private async keepingFailure<T>(engineWork: () => Promise<T>, isLatest: () => boolean): Promise<T> {
     try {
       return await engineWork();
     } catch (error) {
-      if (isLatest()) this.failure = { reason: error };
+      if (isLatest()) {
+        this.failure = { reason: error };
+        showSheetStale(true);
+      }
       throw error;
     }
   }

@@ -192,6 +192,23 @@ test('the faces of the settings on screen are planned at once; Export alone make
   replaceSettings(defaultSettings());
 });
 
+test('a failed plan marks the sheet shown as out of date until a plan succeeds again', async () => {
+  const { elements, host, pipeline } = page();
+  // Whether the preview is dimmed, and whether its note shows.
+  const stale = () => [elements.get('preview')?.classes.has('stale'), elements.get('stale-note')?.hidden === false];
+  await pipeline.open(host.documentAt('a.pdf'));
+  const steps: [string | null, boolean[]][] = [
+    ['booklet', [true, true]],
+    ['booklet', [true, true]],
+    [null, [false, false]],
+  ];
+  for (const [failing, expected] of steps) {
+    host.failing = failing;
+    await pipeline.regenerate();
+    assert.deepEqual(stale(), expected, `failing: ${failing}`);
+  }
+});
+
 test('slider steps while a plan is under way give one plan more, with the latest settings; never two at once', async () => {
   const { elements, host, preview, pipeline } = page();
   await pipeline.open(host.documentAt('a.pdf'));
