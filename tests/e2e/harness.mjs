@@ -5,6 +5,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -53,6 +54,21 @@ function stopServer(child) {
     child.on('exit', () => resolve());
     child.kill('SIGTERM');
   });
+}
+
+// For the tests of a suite: the server and a browser, started before the first test and ended after
+// the last; `served.open` opens a tab on the page as `openPage` does.
+export function serveToBrowser() {
+  const served = { open: (...init) => openPage(served.browser.context, served.server.url, ...init) };
+  before(async () => {
+    served.server = await startServer();
+    served.browser = await launchBrowser();
+  });
+  after(async () => {
+    await served.browser?.close();
+    await served.server?.stop();
+  });
+  return served;
 }
 
 // A browser with a profile of its own, removed again by `close`.

@@ -2,11 +2,8 @@
 // to the focused control that uses them and turn the sheets everywhere else; in the presets menu
 // Enter applies, only the delete button or the Delete key deletes, and a deletion can be undone.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchBrowser, openMadePdf, openPage, startServer, textOf, waitForText } from './harness.mjs';
-
-let server;
-let browser;
+import { describe, test } from 'node:test';
+import { openMadePdf, serveToBrowser, textOf, waitForText } from './harness.mjs';
 
 async function openStory(page) {
   await openMadePdf(page, 'story.pdf', 6);
@@ -48,18 +45,10 @@ async function savePreset(page, name, format) {
 }
 
 describe('keys that could do two things', () => {
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const served = serveToBrowser();
 
   test('the arrows belong to the focused control that uses them, and turn the sheets elsewhere', async () => {
-    const page = await openPage(browser.context, server.url);
+    const page = await served.open();
     await openStory(page);
     await page.fill('#preset-name', 'Tight');
     // What has the focus, the key pressed, what the control then holds and the sheet shown.
@@ -85,24 +74,24 @@ describe('keys that could do two things', () => {
     assert.deepEqual(seen, walk);
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
 
-    // The number fields of the grid and the number format of the page numbers.
-    await page.selectOption('#format', 'nup');
-    await waitForText(page, 'status-info', '6 pages → 3 sheet faces');
-    await focus(page, '#cols');
-    await page.keyboard.press('ArrowRight');
-    await page.keyboard.press('ArrowLeft');
-    assert.deepEqual([await held(page), await textOf(page, 'sheet-label')], ['2', 'Sheet 2 of 3']);
-    await page.selectOption('#format', 'numbers');
-    await waitForText(page, 'status-info', '6 pages → 6 sheet faces');
-    await focus(page, '#pn-format');
-    await page.keyboard.press('End');
-    await page.keyboard.press('ArrowLeft');
-    assert.deepEqual([await held(page), await textOf(page, 'sheet-label')], ['{n}|2', 'Sheet 2 of 6']);
+    // The number fields of the grid and the number format of the page numbers: the format, its
+    // status, the field, the keys, what the field then holds and the sheet shown.
+    const fields = [
+      ['nup', '6 pages → 3 sheet faces', '#cols', ['ArrowRight', 'ArrowLeft'], '2', 'Sheet 2 of 3'],
+      ['numbers', '6 pages → 6 sheet faces', '#pn-format', ['End', 'ArrowLeft'], '{n}|2', 'Sheet 2 of 6'],
+    ];
+    for (const [format, status, field, keys, value, sheet] of fields) {
+      await page.selectOption('#format', format);
+      await waitForText(page, 'status-info', status);
+      await focus(page, field);
+      for (const key of keys) await page.keyboard.press(key);
+      assert.deepEqual([await held(page), await textOf(page, 'sheet-label')], [value, sheet], field);
+    }
     await page.close();
   });
 
   test('the presets menu applies by Enter, deletes by the delete button or the Delete key, and puts a deleted preset back by Undo', async () => {
-    const page = await openPage(browser.context, server.url);
+    const page = await served.open();
     await openStory(page);
     for (const [name, format] of [['Wide', 'nup'], ['Cut', 'crop'], ['Small', 'mini']]) await savePreset(page, name, format);
     await page.selectOption('#format', 'booklet');

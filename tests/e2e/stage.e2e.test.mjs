@@ -2,11 +2,8 @@
 // sheet shown is out of date, the Folded button that stays under the pointer, the toolbar menus'
 // tooltips and the Recent menu where it can work, and the drop hint's drawing.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { commitNumber, desktopShell, launchBrowser, openMadePdf, openPage, startServer, waitForText } from './harness.mjs';
-
-let server;
-let browser;
+import { describe, test } from 'node:test';
+import { commitNumber, desktopShell, openMadePdf, serveToBrowser, waitForText } from './harness.mjs';
 
 // Whether the preview is dimmed, and the note over it when it shows.
 function staleness(page) {
@@ -22,18 +19,10 @@ async function box(page, selector) {
 }
 
 describe('around the sheet', () => {
-  before(async () => {
-    server = await startServer();
-    browser = await launchBrowser();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-  });
+  const served = serveToBrowser();
 
   test('after a failed plan the sheet shown is dimmed under a note until a change imposes again', async () => {
-    const page = await openPage(browser.context, server.url);
+    const page = await served.open();
     await openMadePdf(page, 'story.pdf', 6);
     await page.selectOption('#format', 'nup');
     await waitForText(page, 'status-info', '6 pages → 3 sheet faces');
@@ -55,7 +44,7 @@ describe('around the sheet', () => {
 
   for (const [format, pages] of [['booklet', 8], ['mini', 16]]) {
     test(`the Folded button keeps its place and width when toggled: ${format}`, async () => {
-      const page = await openPage(browser.context, server.url);
+      const page = await served.open();
       await page.selectOption('#format', format);
       await openMadePdf(page, 'story.pdf', pages);
       await waitForText(page, 'status-info', /→/);
@@ -73,7 +62,7 @@ describe('around the sheet', () => {
   }
 
   test('a toolbar menu\'s tooltip is put away while the menu is open', async () => {
-    const page = await openPage(browser.context, server.url, desktopShell, { launch_files: [] });
+    const page = await served.open(desktopShell, { launch_files: [] });
     const titles = () => page.evaluate(() => ['recent-btn', 'preset-btn'].map((id) => document.getElementById(id).getAttribute('title')));
     const closed = ['The documents you opened lately.', 'Settings you saved under a name, to use again or delete.'];
     const steps = [
@@ -94,7 +83,7 @@ describe('around the sheet', () => {
   test('the Recent menu is offered where documents open by their paths: in the desktop program, not in a browser', async () => {
     const shown = [];
     for (const shell of [[], [desktopShell, { launch_files: [] }]]) {
-      const page = await openPage(browser.context, server.url, ...shell);
+      const page = await served.open(...shell);
       shown.push(await page.isVisible('#recent-btn'));
       await page.close();
     }
@@ -102,7 +91,7 @@ describe('around the sheet', () => {
   });
 
   test('the drop hint draws its pictures, needing no font for them', async () => {
-    const page = await openPage(browser.context, server.url);
+    const page = await served.open();
     const art = await page.evaluate(() => {
       const element = document.querySelector('#drop-hint .drop-art');
       return [element.tagName, element.textContent.trim(), element.querySelectorAll('path').length];
