@@ -88,14 +88,13 @@ function applyPreset(snapshot: Snapshot, actions: MenuActions): void {
 // Deletes the preset and offers to put it back; the rebuilt menu keeps the focus at the entry's
 // place when the focus was in it.
 function deleteFromMenu(name: string, item: HTMLElement, actions: MenuActions): void {
-  const place = item.contains(document.activeElement) ? menuEntries(ui.presetMenu).findIndex((entry) => item.contains(entry)) : -1;
+  const place = item.contains(document.activeElement) ? entryPlace(ui.presetMenu, item) : -1;
   const deleted = deletePreset(name);
   buildPresetMenu(actions);
   if (place >= 0) focusEntry(ui.presetMenu, place);
   if (deleted === null) return;
   offerUndo(`Deleted preset “${name}”.`, 'undo-delete', () => {
     restorePreset(deleted);
-    if (!ui.presetMenu.hidden) buildPresetMenu(actions);
     setStatus(`Restored preset “${name}”.`);
   });
 }
@@ -141,6 +140,11 @@ function menuEntries(panel: HTMLElement): HTMLElement[] {
   return [...panel.querySelectorAll<HTMLElement>('.menu-label')];
 }
 
+// The place of the menu item's entry; -1 for none.
+function entryPlace(panel: HTMLElement, item: HTMLElement | null): number {
+  return item ? menuEntries(panel).findIndex((entry) => item.contains(entry)) : -1;
+}
+
 // Focuses the entry at `place`, or the nearest one before it when the menu has become shorter.
 function focusEntry(panel: HTMLElement, place: number): void {
   const entries = menuEntries(panel);
@@ -178,7 +182,7 @@ function onMenuKey(menu: Menu, event: KeyboardEvent): void {
   const entries = menuEntries(menu.panel);
   const move = movingKeys[event.key];
   if (move) {
-    entries[move(item ? entries.findIndex((entry) => item.contains(entry)) : -1, entries.length)]?.focus();
+    entries[move(entryPlace(menu.panel, item), entries.length)]?.focus();
   } else if (sidewaysKeys[event.key]) {
     item?.querySelector<HTMLElement>(sidewaysKeys[event.key])?.focus();
   } else if (event.key === 'Delete') {
