@@ -1,4 +1,5 @@
-// The status bar's message field: the one way the page reports to the user.
+// The status bar's message field: the one way the page reports to the user; and the Undo button
+// beside a message whose action can be taken back.
 import { logLine } from './bridge';
 import { ui } from './elements';
 
