@@ -149,12 +149,14 @@ TEST(Booklet, SamePagesFromTheSameInput) {
 void expectPageInHalf(const testing::Image& image, double halfX, int number, bool upsideDown) {
   SCOPED_TRACE("page " + std::to_string(number));
   double middle = halfX + 198;
-  EXPECT_TRUE(testing::looksLike(image.atPoint(middle, 306), testing::pageColour(number)));
+  EXPECT_TRUE(testing::looksLike(image, middle, 306, testing::pageColour(number)));
   // A letter page fitted in a half spans y 49.76 … 562.24; its band is its top fifth.
-  testing::Colour nearTop = image.atPoint(middle, 540);
-  testing::Colour nearBottom = image.atPoint(middle, 72);
-  EXPECT_TRUE(testing::looksLike(upsideDown ? nearBottom : nearTop, testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(upsideDown ? nearTop : nearBottom, testing::pageColour(number)));
+  const double nearTop = 540;
+  const double nearBottom = 72;
+  EXPECT_TRUE(
+      testing::looksLike(image, middle, upsideDown ? nearBottom : nearTop, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(image, middle, upsideDown ? nearTop : nearBottom,
+                                 testing::pageColour(number)));
 }
 
 TEST(BookletPixels, PagesLandInTheirHalvesAndBacksTurnUpsideDown) {
@@ -167,7 +169,7 @@ TEST(BookletPixels, PagesLandInTheirHalvesAndBacksTurnUpsideDown) {
   expectPageInHalf(back, 0, 7, true);
   expectPageInHalf(back, 396, 2, true);
   // Outside the fitted page the sheet stays white.
-  EXPECT_TRUE(testing::looksLike(front.atPoint(198, 20), testing::kWhite));
+  EXPECT_TRUE(testing::looksLike(front, 198, 20, testing::kWhite));
 }
 
 }  // namespace

@@ -237,12 +237,12 @@ TEST(NumberingPixels, TheNumberLiesOnThePageWhereThePositionSays) {
       fixtureDocument(2),
       {.position = "bottomOuter", .fontSizePt = 200, .format = "I", .colorRGBA = {0, 0, 0, 1}});
   testing::Image right = testing::renderPage(output, 1);
-  EXPECT_TRUE(testing::looksLike(right.atPoint(612 - 24 - 27.8, 90), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(right.atPoint(612 - 24 - 27.8, 12), testing::pageColour(1)));
-  EXPECT_TRUE(testing::looksLike(right.atPoint(24 + 27.8, 90), testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(right, 612 - 24 - 27.8, 90, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(right, 612 - 24 - 27.8, 12, testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(right, 24 + 27.8, 90, testing::pageColour(1)));
   testing::Image left = testing::renderPage(output, 2);
-  EXPECT_TRUE(testing::looksLike(left.atPoint(24 + 27.8, 90), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(left.atPoint(612 - 24 - 27.8, 90), testing::pageColour(2)));
+  EXPECT_TRUE(testing::looksLike(left, 24 + 27.8, 90, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(left, 612 - 24 - 27.8, 90, testing::pageColour(2)));
 }
 
 }  // namespace

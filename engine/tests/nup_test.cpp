@@ -198,11 +198,11 @@ TEST(NUpPixels, BordersLieInsideTheirCells) {
                              {316.0, 400.0},
                              {602.0, 100.0},
                              {150.0, 782.0}}) {
-    EXPECT_TRUE(testing::looksLike(sheet.atPoint(x, y), grey)) << x << "," << y;
+    EXPECT_TRUE(testing::looksLike(sheet, x, y, grey));
   }
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(150, 300), testing::pageColour(1)));
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(460, 300), testing::pageColour(2)));
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(150, 100), testing::kWhite));
+  EXPECT_TRUE(testing::looksLike(sheet, 150, 300, testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(sheet, 460, 300, testing::pageColour(2)));
+  EXPECT_TRUE(testing::looksLike(sheet, 150, 100, testing::kWhite));
 }
 
 }  // namespace
