@@ -72,11 +72,11 @@ TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
 TEST(Booklet, MirrorCreepAndGutterMoveTheCells) {
   SharedBytes output =
       imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1, .gutterPt = 10});
-  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612).
+  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612). A letter page
+  // fitted in one: scale 383/612, 495.65 tall, 58.18 above and below.
   std::vector<testing::DrawnPage> outer = OutputInspection(output).drawnPages(0);
-  double scale = 383.0 / 612;
-  expectArea(outer[0].area, {3, (612 - 792 * scale) / 2, 383, 792 * scale});
-  expectArea(outer[1].area, {406, (612 - 792 * scale) / 2, 383, 792 * scale});
+  expectArea(outer[0].area, {3, 58.18, 383, 495.65});
+  expectArea(outer[1].area, {406, 58.18, 383, 495.65});
 
   SharedBytes mirrored = imposeBooklet(fixtureDocument(8), {.paper = "letter", .mirror = true});
   std::vector<testing::DrawnPage> face = OutputInspection(mirrored).drawnPages(0);
@@ -93,6 +93,20 @@ TEST(Booklet, CropMarksOnEveryFaceAlsoAnEmptyOne) {
   EXPECT_NE(empty.find("788 612 m\n788 594 l\nS\n"), std::string::npos);
 }
 
+// The pages drawn on the face whose cells are the narrowest: the sheet that carries the
+// widest creep inset.
+std::vector<testing::DrawnPage> narrowestFace(const SharedBytes& output) {
+  OutputInspection inspection(output);
+  std::vector<testing::DrawnPage> narrowest;
+  for (int i = 0; i < inspection.pageCount(); ++i) {
+    std::vector<testing::DrawnPage> drawn = inspection.drawnPages(i);
+    if (!drawn.empty() && (narrowest.empty() || drawn[0].area.width < narrowest[0].area.width)) {
+      narrowest = drawn;
+    }
+  }
+  return narrowest;
+}
+
 TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
   // 16 pages: four sheets, the outermost inset by 3 steps; a half is 396 points wide.
   try {
@@ -103,7 +117,13 @@ TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
                  "Creep of 200 pt is too large: the outermost sheet's pages would have no width. "
                  "The largest creep that fits is 131.99 pt.");
   }
-  EXPECT_NO_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 131.99}));
+  // At the largest creep the widest inset is 3 x 131.99 = 395.97: its cells keep 0.03 of the
+  // half, each holding a letter page 0.04 tall in the middle of the sheet's height.
+  const std::vector<testing::DrawnPage> narrowest =
+      narrowestFace(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 131.99}));
+  ASSERT_EQ(narrowest.size(), 2u);
+  expectArea(narrowest[0].area, {395.97, 305.98, 0.03, 0.04});
+  expectArea(narrowest[1].area, {396, 305.98, 0.03, 0.04});
   EXPECT_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 132}),
                EngineError);
 }

@@ -97,25 +97,19 @@ TEST(Numbering, TextAndStartFollowOptionsAndPageParity) {
     double x;
     double y;
   };
+  // Where each position puts a number is the table of numbering_text_test.cpp; here the page
+  // decides the parity. A number starts at (612 - width) / 2 on a letter page; widths in
+  // Helvetica 10: "1 of 10" 30.58, "10 of 10" 36.14, "Page 3" 31.29 (31.69 less 0.40 for the
+  // kerned "Pa"), "{N}" 13.90.
   const Case cases[] = {
-      {"top centre", 3, {.position = "topCenter"}, 0, "1", 303.22, 760.82},
       {"outer, right-hand", 3, {.position = "bottomOuter"}, 0, "1", 582.44, 24},
       {"outer, left-hand", 3, {.position = "bottomOuter"}, 1, "2", 24, 24},
-      {"inner, right-hand", 3, {.position = "bottomInner"}, 0, "1", 24, 24},
-      {"inner, left-hand", 3, {.position = "bottomInner"}, 1, "2", 582.44, 24},
-      {"top outer, left-hand", 3, {.position = "topOuter"}, 1, "2", 24, 760.82},
       {"skipped parity", 3, {.position = "bottomOuter", .skipFirst = 1}, 1, "1", 24, 24},
-      {"first of ten",
-       12,
-       {.skipFirst = 2, .format = "{n} of {total}"},
-       2,
-       "1 of 10",
-       306 - 15.29,
-       24},
+      {"first of ten", 12, {.skipFirst = 2, .format = "{n} of {total}"}, 2, "1 of 10", 290.71, 24},
       {"last of ten", 12, {.skipFirst = 2, .format = "{n} of {total}"}, 11, "10 of 10", 287.93, 24},
       {"start at 5", 10, {.startAt = 5, .format = "{n} of {total}"}, 9, "14 of 10", 287.93, 24},
-      {"kerned", 3, {.format = "Page {n}"}, 2, "Page 3", 306 - 15.645, 24},
-      {"unknown token", 1, {.format = "{N}"}, 0, "{N}", 306 - 13.9 / 2, 24},
+      {"kerned", 3, {.format = "Page {n}"}, 2, "Page 3", 290.355, 24},
+      {"unknown token", 1, {.format = "{N}"}, 0, "{N}", 299.05, 24},
       {"empty format", 1, {.format = ""}, 0, "1", 303.22, 24},
       {"size and margin", 1, {.fontSizePt = 20, .marginPt = 10}, 0, "1", 300.44, 10},
   };
@@ -149,7 +143,7 @@ TEST(Numbering, EachPageKeepsItsMediaBoxAndIsShownUpright) {
       {"turned",
        {.entries = {{"/Rotate", QPDFObjectHandle::newInteger(90)}}},
        {0, 0, 792, 612},
-       396 - 2.78,
+       393.22,
        24},
       {"moved",
        {.mediaBox = {100, 100, 612, 792}, .entries = {}},

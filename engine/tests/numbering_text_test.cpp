@@ -76,8 +76,9 @@ TEST(NumberingText, StartFollowsThePositionTableAndPageParity) {
   };
   for (const auto& c : cases) {
     const TextStart start = pageNumberStart(c.position, letter, digit, 24, c.rightHandPage);
-    EXPECT_NEAR(start.x, c.start.x, 1e-9) << c.position << c.rightHandPage;
-    EXPECT_NEAR(start.y, c.start.y, 1e-9) << c.position << c.rightHandPage;
+    SCOPED_TRACE(c.position + (c.rightHandPage ? ", right-hand page" : ", left-hand page"));
+    EXPECT_NEAR(start.x, c.start.x, 1e-9);
+    EXPECT_NEAR(start.y, c.start.y, 1e-9);
   }
 }
 

@@ -34,12 +34,6 @@ TEST(NumberFormat, ShortExactDecimalsWithoutExponents) {
   }
 }
 
-TEST(Colour, ComponentsOutsideZeroToOneFail) {
-  EXPECT_NO_THROW(makeRgb(0, 0.5, 1));
-  EXPECT_THROW(makeRgb(1.5, 0, 0), EngineError);
-  EXPECT_THROW(makeRgb(0, -0.1, 0), EngineError);
-}
-
 // A face of a document without source pages: its content is what the sheet drawing writes, and
 // a placed page leaves its place blank.
 class ContentCanvas : public FaceCanvas {
@@ -166,6 +160,15 @@ TEST(CellBorder, LiesInsideTheCellInMidGrey) {
               drawCellBorder(page, {0, 0, 306, 792}, 1);
             }),
             "q\n0.5 0.5 0.5 RG\n1 w\n[] 0 d\n0.5 0.5 305 791 re\nS\nQ\n");
+}
+
+TEST(Colour, ComponentsWithinZeroToOneAreWrittenAsTheyAreOthersFail) {
+  EXPECT_EQ(drawn([](FaceCanvas& page) {
+              page.drawLine({0, 0}, {1, 1}, 1, makeRgb(0, 0.5, 1));
+            }),
+            "q\n0 0.5 1 RG\n1 w\n[] 0 d\n0 0 m\n1 1 l\nS\nQ\n");
+  EXPECT_THROW(makeRgb(1.5, 0, 0), EngineError);
+  EXPECT_THROW(makeRgb(0, -0.1, 0), EngineError);
 }
 
 }  // namespace
