@@ -121,6 +121,8 @@ TEST(BookletCells, GutterAndCreepNarrowTheHalves) {
       {{420, 595}, 0, 100, {0, 0, 126, 595}, {294, 0, 126, 595}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "sheet " << c.sheet.width << " x " << c.sheet.height
+                                      << ", creep " << c.creep << ", gutter " << c.gutter);
     BookletCells cells = bookletCells(c.sheet, c.creep, c.gutter);
     EXPECT_EQ(cells.left, c.left);
     EXPECT_EQ(cells.right, c.right);

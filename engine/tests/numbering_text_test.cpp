@@ -54,7 +54,8 @@ TEST(NumberingText, FormatReplacesNumberThenTotal) {
       {"{{n}}", 2.5, 1, "{2.5}"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(pageNumberText(c.format, c.number, c.total), c.text) << c.format;
+    EXPECT_EQ(pageNumberText(c.format, c.number, c.total), c.text)
+        << c.format << " for " << c.number << " of " << c.total;
 }
 
 // A letter page, margin 24, the one-digit number of Helvetica 10: 5.56 wide, ascender 7.18.

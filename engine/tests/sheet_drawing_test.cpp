@@ -27,7 +27,7 @@ TEST(NumberFormat, ShortExactDecimalsWithoutExponents) {
       {393.0 / 612, "0.6421568627450981"},
   };
   for (auto [value, text] : cases) {
-    EXPECT_EQ(formatNumber(value), text);
+    EXPECT_EQ(formatNumber(value), text) << "for " << text;
   }
   for (double bad : {NAN, INFINITY, -INFINITY}) {
     EXPECT_THROW(formatNumber(bad), EngineError);
@@ -100,6 +100,9 @@ TEST(SheetTransform, MovesAPointAsAHalfTurnAMirrorOrBoth) {
   const Case cases[] = {
       {true, false, {692, 562}}, {false, true, {692, 50}}, {true, true, {100, 562}}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotate180 && c.mirror ? "half turn and mirror"
+                 : c.rotate180           ? "half turn"
+                                         : "mirror");
     std::string content = drawn([&](FaceCanvas& page) {
       EXPECT_TRUE(beginSheetTransform(page, {792, 612}, c.rotate180, c.mirror));
     });
