@@ -224,6 +224,49 @@ TEST(Numbering, APageThatCannotBeEmbeddedStillGetsItsNumber) {
   EXPECT_EQ(onlyNumber(inspection, 1).text, "2");
 }
 
+// The number's ink as written: the fill colour of its text object and the fill opacity (/ca) of
+// the graphics state it is shown in.
+struct WrittenInk {
+  std::string colour;
+  double opacity = -1;
+};
+
+WrittenInk writtenInk(OutputInspection& inspection, int index) {
+  static const std::regex kInk("q\n(/\\S+) gs\nBT\n(.*) rg\n");
+  const std::string content = inspection.content(index);
+  std::smatch m;
+  if (!std::regex_search(content, m, kInk)) {
+    ADD_FAILURE() << "no number shown in its own graphics state on page index " << index << ":\n"
+                  << content;
+    return {};
+  }
+  QPDFObjectHandle page = inspection.pdf().getAllPages().at(static_cast<std::size_t>(index));
+  QPDFObjectHandle state = page.getKey("/Resources").getKey("/ExtGState").getKey(m[1]);
+  return {m[2], state.getKey("/ca").getNumericValue()};
+}
+
+TEST(Numbering, ColourAndOpacityAreWrittenIntoEveryNumberedPage) {
+  struct Case {
+    std::vector<double> rgba;
+    std::string colour;
+    double opacity;
+  };
+  const Case cases[] = {
+      {{1, 0.5, 0, 0.25}, "1 0.5 0", 0.25},
+      {{0, 0, 1, 1}, "0 0 1", 1},
+      {{0.2, 0.4, 0.6, 0}, "0.2 0.4 0.6", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour + " at " + std::to_string(c.opacity));
+    OutputInspection inspection(numberPages(fixtureDocument(2), {.colorRGBA = c.rgba}));
+    for (int i = 0; i < 2; ++i) {
+      const WrittenInk ink = writtenInk(inspection, i);
+      EXPECT_EQ(ink.colour, c.colour) << "page index " << i;
+      EXPECT_EQ(ink.opacity, c.opacity) << "page index " << i;
+    }
+  }
+}
+
 TEST(NumberingPixels, TheNumberLiesOnThePageWhereThePositionSays) {
   ASSERT_TRUE(testing::rendererInstalled());
   // A capital I, 55.6 points wide at size 200, its stem about 19 points wide in the middle.
@@ -237,6 +280,17 @@ TEST(NumberingPixels, TheNumberLiesOnThePageWhereThePositionSays) {
   testing::Image left = testing::renderPage(output, 2);
   EXPECT_TRUE(testing::looksLike(left, 24 + 27.8, 90, testing::kBlack));
   EXPECT_TRUE(testing::looksLike(left, 612 - 24 - 27.8, 90, testing::pageColour(2)));
+}
+
+TEST(NumberingPixels, TheNumberIsPaintedInItsColourAtItsOpacity) {
+  ASSERT_TRUE(testing::rendererInstalled());
+  // Blue at half opacity over the red page: half of each, rgb(128, 0, 128). The capital I is
+  // centred at x 306, from the baseline at 24 up to 167.6.
+  const SharedBytes output = numberPages(
+      fixtureDocument(1), {.fontSizePt = 200, .format = "I", .colorRGBA = {0, 0, 1, 0.5}});
+  const testing::Image page = testing::renderPage(output, 1);
+  EXPECT_TRUE(testing::looksLike(page, 306, 90, {128, 0, 128}));
+  EXPECT_TRUE(testing::looksLike(page, 306, 12, testing::pageColour(1)));
 }
 
 }  // namespace
