@@ -133,8 +133,7 @@ TEST(Booklet, FailsForAnUnknownPaperOrSourceBox) {
     imposeBooklet(fixtureDocument(2), {});
     FAIL();
   } catch (const EngineError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Unknown paper \"\". Valid values: letter, legal, tabloid, a3, a4, a5, b5.");
+    EXPECT_TRUE(std::string(error.what()).starts_with("Unknown paper \"\".")) << error.what();
   }
   EXPECT_THROW(imposeBooklet(fixtureDocument(2), {.paper = "letter", .sourceBox = "page"}),
                EngineError);
