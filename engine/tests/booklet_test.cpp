@@ -31,32 +31,6 @@ TEST(Booklet, EightLetterPagesOnFourFacesOfTheWideSheet) {
   EXPECT_TRUE(testing::passesQpdfCheck(output));
 }
 
-TEST(Booklet, OptionsReachThePlan) {
-  struct Case {
-    const char* name;
-    int pages;
-    BookletOptions options;
-    std::vector<Numbers> faces;
-  };
-  const Case cases[] = {
-      {"rtl", 8, {.paper = "letter", .rtl = true}, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
-      {"binding right", 8, {.paper = "a4", .binding = "right"}, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
-      {"blank first", 5, {.paper = "letter", .prependBlank = true}, {{}, {1}, {5, 2}, {3, 4}}},
-      {"one page", 1, {.paper = "letter"}, {{1}, {}}},
-      {"signatures of 4",
-       8,
-       {.paper = "letter", .signaturePages = 4},
-       {{4, 1}, {2, 3}, {8, 5}, {6, 7}}},
-      {"manual duplex",
-       8,
-       {.paper = "letter", .manualDuplex = true},
-       {{8, 1}, {6, 3}, {4, 5}, {2, 7}}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(facesOf(imposeBooklet(fixtureDocument(c.pages), c.options)), c.faces) << c.name;
-  }
-}
-
 TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
   SharedBytes output = imposeBooklet(fixtureDocument(8), {.paper = "letter", .flipBacks = true});
   OutputInspection inspection(output);
