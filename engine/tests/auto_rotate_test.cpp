@@ -92,11 +92,11 @@ TEST(AutoRotate, ATurnedPageFillsItsCell) {
   ASSERT_TRUE(testing::rendererInstalled());
   const testing::Image sheet = testing::renderPage(output, 1);
   // Its black band, the top fifth, lies on the left; its colour fills the rest.
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(320, 396), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(500, 396), testing::pageColour(2)));
+  EXPECT_TRUE(testing::looksLike(sheet, 320, 396, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(sheet, 500, 396, testing::pageColour(2)));
   // The portrait page beside it stays upright, band on top.
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(153, 580), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(153, 300), testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(sheet, 153, 580, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(sheet, 153, 300, testing::pageColour(1)));
 }
 
 }  // namespace

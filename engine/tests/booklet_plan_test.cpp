@@ -1,6 +1,7 @@
-// The booklet's plan of faces and its cells, without a PDF.
+// The booklet's plan of faces and its cells, and the orders of faces as imposed booklets draw them.
 #include <gtest/gtest.h>
 
+#include "fixture_pdf.h"
 #include "output_inspection.h"
 #include "plicora/engine.h"
 
@@ -21,47 +22,91 @@ std::vector<std::string> faces(const std::vector<BookletSide>& plan, bool leadin
 
 using Faces = std::vector<std::string>;
 
+// The faces of an imposed booklet written the same way, each drawn page by the half it lies in.
+Faces drawnFaces(const SharedBytes& output) {
+  testing::OutputInspection inspection(output);
+  Faces names;
+  for (int i = 0; i < inspection.pageCount(); ++i) {
+    std::string left = "—";
+    std::string right = "—";
+    const double middle = inspection.mediaBox(i).width / 2;
+    for (const testing::DrawnPage& drawn : inspection.drawnPages(i)) {
+      (drawn.area.x < middle ? left : right) = "p" + std::to_string(drawn.number);
+    }
+    names.push_back(left + " | " + right);
+  }
+  return names;
+}
+
+// Each order once: planned, and drawn by the booklets whose options ask for it.
 TEST(BookletPlan, OrdersPagesForEveryExample) {
   struct Case {
     const char* name;
     int entries;
     BookletPlanOptions options;
     Faces expected;
+    // Booklets of the entries as pages (less the leading blank) that draw this order.
+    std::vector<BookletOptions> imposed;
+    bool leadingBlank = false;
   };
   const Case cases[] = {
-      {"8 left", 8, {}, {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5"}},
-      {"8 right", 8, {.binding = "right"}, {"p1 | p8", "p7 | p2", "p3 | p6", "p5 | p4"}},
-      {"6 left", 6, {}, {"— | p1", "p2 | —", "p6 | p3", "p4 | p5"}},
-      {"1 page", 1, {}, {"— | p1", "— | —"}},
+      {"8 left", 8, {}, {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5"}, {{.paper = "letter"}}},
+      {"8 right",
+       8,
+       {.binding = "right"},
+       {"p1 | p8", "p7 | p2", "p3 | p6", "p5 | p4"},
+       {{.paper = "a4", .binding = "right"}, {.paper = "letter", .rtl = true}}},
+      {"6 left", 6, {}, {"— | p1", "p2 | —", "p6 | p3", "p4 | p5"}, {}},
+      {"1 page", 1, {}, {"— | p1", "— | —"}, {{.paper = "letter"}}},
+      {"5 after a leading blank",
+       6,
+       {},
+       {"— | —", "p1 | —", "p5 | p2", "p3 | p4"},
+       {{.paper = "letter", .prependBlank = true}},
+       true},
       {"20 in 8s",
        20,
        {.signaturePages = 8},
        {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5", "p16 | p9", "p10 | p15", "p14 | p11",
-        "p12 | p13", "p20 | p17", "p18 | p19"}},
+        "p12 | p13", "p20 | p17", "p18 | p19"},
+       {}},
       {"10 in 32s",
        10,
        {.signaturePages = 32},
-       {"— | p1", "p2 | —", "p10 | p3", "p4 | p9", "p8 | p5", "p6 | p7"}},
-      {"8 in 4s", 8, {.signaturePages = 4}, {"p4 | p1", "p2 | p3", "p8 | p5", "p6 | p7"}},
-      {"8 duplex", 8, {.manualDuplex = true}, {"p8 | p1", "p6 | p3", "p4 | p5", "p2 | p7"}},
+       {"— | p1", "p2 | —", "p10 | p3", "p4 | p9", "p8 | p5", "p6 | p7"},
+       {}},
+      {"8 in 4s",
+       8,
+       {.signaturePages = 4},
+       {"p4 | p1", "p2 | p3", "p8 | p5", "p6 | p7"},
+       {{.paper = "letter", .signaturePages = 4}}},
+      {"8 duplex",
+       8,
+       {.manualDuplex = true},
+       {"p8 | p1", "p6 | p3", "p4 | p5", "p2 | p7"},
+       {{.paper = "letter", .manualDuplex = true}}},
       {"20 in 8s duplex",
        20,
        {.signaturePages = 8, .manualDuplex = true},
        {"p8 | p1", "p6 | p3", "p16 | p9", "p14 | p11", "p20 | p17", "p18 | p19", "p12 | p13",
-        "p10 | p15", "p4 | p5", "p2 | p7"}},
-      {"0 entries", 0, {}, {}},
+        "p10 | p15", "p4 | p5", "p2 | p7"},
+       {}},
+      {"0 entries", 0, {}, {}, {}},
       {"negative signature",
        8,
        {.signaturePages = -4},
-       {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5"}},
+       {"p8 | p1", "p2 | p7", "p6 | p3", "p4 | p5"},
+       {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(faces(planBooklet(c.entries, c.options)), c.expected) << c.name;
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(faces(planBooklet(c.entries, c.options), c.leadingBlank), c.expected);
+    const int pages = c.entries - (c.leadingBlank ? 1 : 0);
+    for (const BookletOptions& options : c.imposed) {
+      EXPECT_EQ(drawnFaces(imposeBooklet(testing::fixtureDocument(pages), options)), c.expected)
+          << "imposed on " << options.paper << (options.rtl ? ", right to left" : "");
+    }
   }
-}
-
-TEST(BookletPlan, FivePagesAfterALeadingBlank) {
-  EXPECT_EQ(faces(planBooklet(6, {}), true), (Faces{"— | —", "p1 | —", "p5 | p2", "p3 | p4"}));
 }
 
 TEST(BookletPlan, FlipBacksTurnsOnlyTheBackFaces) {
@@ -121,6 +166,8 @@ TEST(BookletCells, GutterAndCreepNarrowTheHalves) {
       {{420, 595}, 0, 100, {0, 0, 126, 595}, {294, 0, 126, 595}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "sheet " << c.sheet.width << " x " << c.sheet.height
+                                      << ", creep " << c.creep << ", gutter " << c.gutter);
     BookletCells cells = bookletCells(c.sheet, c.creep, c.gutter);
     EXPECT_EQ(cells.left, c.left);
     EXPECT_EQ(cells.right, c.right);

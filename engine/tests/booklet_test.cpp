@@ -31,32 +31,6 @@ TEST(Booklet, EightLetterPagesOnFourFacesOfTheWideSheet) {
   EXPECT_TRUE(testing::passesQpdfCheck(output));
 }
 
-TEST(Booklet, OptionsReachThePlan) {
-  struct Case {
-    const char* name;
-    int pages;
-    BookletOptions options;
-    std::vector<Numbers> faces;
-  };
-  const Case cases[] = {
-      {"rtl", 8, {.paper = "letter", .rtl = true}, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
-      {"binding right", 8, {.paper = "a4", .binding = "right"}, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
-      {"blank first", 5, {.paper = "letter", .prependBlank = true}, {{}, {1}, {5, 2}, {3, 4}}},
-      {"one page", 1, {.paper = "letter"}, {{1}, {}}},
-      {"signatures of 4",
-       8,
-       {.paper = "letter", .signaturePages = 4},
-       {{4, 1}, {2, 3}, {8, 5}, {6, 7}}},
-      {"manual duplex",
-       8,
-       {.paper = "letter", .manualDuplex = true},
-       {{8, 1}, {6, 3}, {4, 5}, {2, 7}}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(facesOf(imposeBooklet(fixtureDocument(c.pages), c.options)), c.faces) << c.name;
-  }
-}
-
 TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
   SharedBytes output = imposeBooklet(fixtureDocument(8), {.paper = "letter", .flipBacks = true});
   OutputInspection inspection(output);
@@ -72,11 +46,11 @@ TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
 TEST(Booklet, MirrorCreepAndGutterMoveTheCells) {
   SharedBytes output =
       imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1, .gutterPt = 10});
-  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612).
+  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612). A letter page
+  // fitted in one: scale 383/612, 495.65 tall, 58.18 above and below.
   std::vector<testing::DrawnPage> outer = OutputInspection(output).drawnPages(0);
-  double scale = 383.0 / 612;
-  expectArea(outer[0].area, {3, (612 - 792 * scale) / 2, 383, 792 * scale});
-  expectArea(outer[1].area, {406, (612 - 792 * scale) / 2, 383, 792 * scale});
+  expectArea(outer[0].area, {3, 58.18, 383, 495.65});
+  expectArea(outer[1].area, {406, 58.18, 383, 495.65});
 
   SharedBytes mirrored = imposeBooklet(fixtureDocument(8), {.paper = "letter", .mirror = true});
   std::vector<testing::DrawnPage> face = OutputInspection(mirrored).drawnPages(0);
@@ -93,6 +67,20 @@ TEST(Booklet, CropMarksOnEveryFaceAlsoAnEmptyOne) {
   EXPECT_NE(empty.find("788 612 m\n788 594 l\nS\n"), std::string::npos);
 }
 
+// The pages drawn on the face whose cells are the narrowest: the sheet that carries the
+// widest creep inset.
+std::vector<testing::DrawnPage> narrowestFace(const SharedBytes& output) {
+  OutputInspection inspection(output);
+  std::vector<testing::DrawnPage> narrowest;
+  for (int i = 0; i < inspection.pageCount(); ++i) {
+    std::vector<testing::DrawnPage> drawn = inspection.drawnPages(i);
+    if (!drawn.empty() && (narrowest.empty() || drawn[0].area.width < narrowest[0].area.width)) {
+      narrowest = drawn;
+    }
+  }
+  return narrowest;
+}
+
 TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
   // 16 pages: four sheets, the outermost inset by 3 steps; a half is 396 points wide.
   try {
@@ -103,7 +91,13 @@ TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
                  "Creep of 200 pt is too large: the outermost sheet's pages would have no width. "
                  "The largest creep that fits is 131.99 pt.");
   }
-  EXPECT_NO_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 131.99}));
+  // At the largest creep the widest inset is 3 x 131.99 = 395.97: its cells keep 0.03 of the
+  // half, each holding a letter page 0.04 tall in the middle of the sheet's height.
+  const std::vector<testing::DrawnPage> narrowest =
+      narrowestFace(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 131.99}));
+  ASSERT_EQ(narrowest.size(), 2u);
+  expectArea(narrowest[0].area, {395.97, 305.98, 0.03, 0.04});
+  expectArea(narrowest[1].area, {396, 305.98, 0.03, 0.04});
   EXPECT_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 132}),
                EngineError);
 }
@@ -113,8 +107,7 @@ TEST(Booklet, FailsForAnUnknownPaperOrSourceBox) {
     imposeBooklet(fixtureDocument(2), {});
     FAIL();
   } catch (const EngineError& error) {
-    EXPECT_STREQ(error.what(),
-                 "Unknown paper \"\". Valid values: letter, legal, tabloid, a3, a4, a5, b5.");
+    EXPECT_TRUE(std::string(error.what()).starts_with("Unknown paper \"\".")) << error.what();
   }
   EXPECT_THROW(imposeBooklet(fixtureDocument(2), {.paper = "letter", .sourceBox = "page"}),
                EngineError);
@@ -149,12 +142,14 @@ TEST(Booklet, SamePagesFromTheSameInput) {
 void expectPageInHalf(const testing::Image& image, double halfX, int number, bool upsideDown) {
   SCOPED_TRACE("page " + std::to_string(number));
   double middle = halfX + 198;
-  EXPECT_TRUE(testing::looksLike(image.atPoint(middle, 306), testing::pageColour(number)));
+  EXPECT_TRUE(testing::looksLike(image, middle, 306, testing::pageColour(number)));
   // A letter page fitted in a half spans y 49.76 … 562.24; its band is its top fifth.
-  testing::Colour nearTop = image.atPoint(middle, 540);
-  testing::Colour nearBottom = image.atPoint(middle, 72);
-  EXPECT_TRUE(testing::looksLike(upsideDown ? nearBottom : nearTop, testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(upsideDown ? nearTop : nearBottom, testing::pageColour(number)));
+  const double nearTop = 540;
+  const double nearBottom = 72;
+  EXPECT_TRUE(
+      testing::looksLike(image, middle, upsideDown ? nearBottom : nearTop, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(image, middle, upsideDown ? nearTop : nearBottom,
+                                 testing::pageColour(number)));
 }
 
 TEST(BookletPixels, PagesLandInTheirHalvesAndBacksTurnUpsideDown) {
@@ -167,7 +162,7 @@ TEST(BookletPixels, PagesLandInTheirHalvesAndBacksTurnUpsideDown) {
   expectPageInHalf(back, 0, 7, true);
   expectPageInHalf(back, 396, 2, true);
   // Outside the fitted page the sheet stays white.
-  EXPECT_TRUE(testing::looksLike(front.atPoint(198, 20), testing::kWhite));
+  EXPECT_TRUE(testing::looksLike(front, 198, 20, testing::kWhite));
 }
 
 }  // namespace

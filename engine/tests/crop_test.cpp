@@ -86,10 +86,10 @@ TEST(CropPixels, ContentMovesByTheMargin) {
   // The fixture's black band covers the top fifth of the letter page: y 633.6 to 792. Cut by
   // 36 points, the 720-point page shows it from y 597.6 to its top.
   testing::Image page = testing::renderPage(cropMargins(fixtureDocument(1), 36), 1);
-  EXPECT_TRUE(testing::looksLike(page.atPoint(270, 700), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(page.atPoint(270, 608), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(page.atPoint(270, 588), testing::pageColour(1)));
-  EXPECT_TRUE(testing::looksLike(page.atPoint(4, 4), testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(page, 270, 700, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(page, 270, 608, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(page, 270, 588, testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(page, 4, 4, testing::pageColour(1)));
 }
 
 }  // namespace

@@ -250,15 +250,14 @@ TEST(CutStackPixels, ThePrintedStackCutIntoPilesReadsInOrder) {
         const testing::Image& front = images[static_cast<std::size_t>(sheet * step)];
         const double x = cell.x + cell.width / 2;
         const double y = cell.y + cell.height / 2;
-        EXPECT_TRUE(testing::looksLike(front.atPoint(x, y), testing::pageColour(expected)))
+        EXPECT_TRUE(testing::looksLike(front, x, y, testing::pageColour(expected)))
             << "cell " << k << " sheet " << sheet;
         if (doubleSided && expected < pages) {
           const testing::Image& back = images[static_cast<std::size_t>(sheet * step + 1)];
-          EXPECT_TRUE(
-              testing::looksLike(back.atPoint(612 - x, y), testing::pageColour(expected + 1)));
+          EXPECT_TRUE(testing::looksLike(back, 612 - x, y, testing::pageColour(expected + 1)));
           // Upright: the black band across the top fifth of the cell.
-          EXPECT_TRUE(testing::looksLike(back.atPoint(612 - x, cell.y + cell.height * 0.95),
-                                         testing::kBlack));
+          EXPECT_TRUE(
+              testing::looksLike(back, 612 - x, cell.y + cell.height * 0.95, testing::kBlack));
         }
         expected += step;
       }

@@ -100,12 +100,13 @@ TEST(FileToFile, WritesWhatTheBytesAreApartFromTheIdAndTheMoment) {
   };
   for (const SharedBytes& pdf : {source, repaired}) {
     for (const auto& [layout, json] : cases) {
+      SCOPED_TRACE(std::string(layout) +
+                   (pdf == source ? " of the sound file" : " of the repaired file"));
       FileOutput output = imposeFile(layout, *pdf, json);
-      EXPECT_TRUE(output.written) << layout;
+      EXPECT_TRUE(output.written);
       EXPECT_EQ(withoutIdOrMoments(output.bytes),
-                withoutIdOrMoments(*imposeWithJsonOptions(layout, pdf, json)))
-          << layout;
-      EXPECT_TRUE(testing::passesQpdfCheck(shareBytes(output.bytes))) << layout;
+                withoutIdOrMoments(*imposeWithJsonOptions(layout, pdf, json)));
+      EXPECT_TRUE(testing::passesQpdfCheck(shareBytes(output.bytes)));
     }
   }
 }

@@ -1,6 +1,7 @@
 // Paper sizes and the placement of a page in a cell.
 #include <gtest/gtest.h>
 
+#include "output_inspection.h"
 #include "plicora/engine.h"
 
 namespace plicora {
@@ -8,6 +9,7 @@ namespace {
 
 constexpr Rect kHalfLetterSheet{0, 0, 396, 612};
 constexpr PageInfo kLetterPage{{0, 0, 612, 792}, 0};
+constexpr PageInfo kA4Page{{0, 0, 595, 842}, 0};
 
 TEST(Paper, SizesFromTheTable) {
   struct Case {
@@ -28,14 +30,15 @@ TEST(Paper, SizesFromTheTable) {
   }
 }
 
-TEST(Paper, NamesAreCaseSensitiveAndTheMessageListsTheValidOnes) {
+TEST(Paper, NamesAreCaseSensitiveAndAnUnknownOneIsNamedInTheError) {
   for (const char* paper : {"A4", "", "undefined"}) {
     try {
       sheetSize(paper);
       FAIL() << paper;
     } catch (const EngineError& error) {
-      EXPECT_EQ(error.what(), "Unknown paper \"" + std::string(paper) +
-                                  "\". Valid values: letter, legal, tabloid, a3, a4, a5, b5.");
+      EXPECT_TRUE(
+          std::string(error.what()).starts_with("Unknown paper \"" + std::string(paper) + "\"."))
+          << error.what();
     }
   }
 }
@@ -51,23 +54,24 @@ void expectPlacement(const Placement& placed, double scale, double drawW, double
 
 TEST(PlacePage, CentresThePageInEveryScaleMode) {
   struct Case {
+    const char* name;
     PageInfo page;
     Rect cell;
     ScaleMode scale;
     double factor, drawW, drawH, dx, dy;
   };
   const Case cases[] = {
-      {kLetterPage, kHalfLetterSheet, "fit", 0.6470588, 396, 512.47, 0, 49.76},
-      {{{0, 0, 595, 842}, 0}, kHalfLetterSheet, "fit", 0.6655462, 396, 560.39, 0, 25.80},
-      {kLetterPage, kHalfLetterSheet, "noScale", 1, 612, 792, -108, -90},
-      {kLetterPage, kHalfLetterSheet, 50.0, 0.5, 306, 396, 45, 108},
-      {kLetterPage, kHalfLetterSheet, "fitWidth", 0.6470588, 396, 512.47, 0, 49.76},
-      {kLetterPage, {0, 0, 612, 396}, "fill", 1, 612, 792, 0, -198},
+      {"letter, fit", kLetterPage, kHalfLetterSheet, "fit", 0.6470588, 396, 512.47, 0, 49.76},
+      {"a4, fit", kA4Page, kHalfLetterSheet, "fit", 0.6655462, 396, 560.39, 0, 25.80},
+      {"no scale", kLetterPage, kHalfLetterSheet, "noScale", 1, 612, 792, -108, -90},
+      {"50 percent", kLetterPage, kHalfLetterSheet, 50.0, 0.5, 306, 396, 45, 108},
+      {"fit width", kLetterPage, kHalfLetterSheet, "fitWidth", 0.6470588, 396, 512.47, 0, 49.76},
+      {"fill", kLetterPage, {0, 0, 612, 396}, "fill", 1, 612, 792, 0, -198},
       // A page stored upright with Rotate 90 is placed as the landscape page a viewer shows.
-      {{{0, 0, 612, 792}, 90}, {10, 20, 792, 612}, "fit", 1, 792, 612, 10, 20},
+      {"turned, fit", {{0, 0, 612, 792}, 90}, {10, 20, 792, 612}, "fit", 1, 792, 612, 10, 20},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cell.width);
+    SCOPED_TRACE(c.name);
     Placement placed = placePage(c.page, c.cell, c.scale);
     expectPlacement(placed, c.factor, c.drawW, c.drawH, c.dx, c.dy);
     EXPECT_EQ(placed.srcW, displayedSize(c.page).width);

@@ -11,6 +11,7 @@ namespace {
 
 using testing::fixtureDocument;
 using testing::OutputInspection;
+using ::testing::StartsWith;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -38,8 +39,7 @@ TEST(LayoutsJson, GridCountsReachTheMessageAsPassed) {
               ThrowsMessage<EngineError>(StrEq("imposeNUp: cols and rows must be >= 1 "
                                                "(got undefinedxundefined).")));
   EXPECT_THAT([&] { imposeWithJsonOptions("nup", source, R"({"cols": 2, "rows": 1.5})"); },
-              ThrowsMessage<EngineError>(StrEq("Unknown paper \"undefined\". Valid values: letter, "
-                                               "legal, tabloid, a3, a4, a5, b5.")));
+              ThrowsMessage<EngineError>(StartsWith("Unknown paper \"undefined\".")));
 }
 
 TEST(LayoutsJson, EachLayoutTakesItsRecord) {

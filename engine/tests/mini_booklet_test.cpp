@@ -123,12 +123,12 @@ TEST(MiniBookletPixels, UpperRowUprightLowerRowTurned) {
                     Cell{306, 0, 4, true}}) {
     SCOPED_TRACE(cell.number);
     double middle = cell.x + 153;
-    testing::Colour nearTop = front.atPoint(middle, cell.y + 380);
-    testing::Colour nearBottom = front.atPoint(middle, cell.y + 16);
+    const double nearTop = cell.y + 380;
+    const double nearBottom = cell.y + 16;
+    EXPECT_TRUE(testing::looksLike(front, middle, cell.y + 198, testing::pageColour(cell.number)));
     EXPECT_TRUE(
-        testing::looksLike(front.atPoint(middle, cell.y + 198), testing::pageColour(cell.number)));
-    EXPECT_TRUE(testing::looksLike(cell.upsideDown ? nearBottom : nearTop, testing::kBlack));
-    EXPECT_TRUE(testing::looksLike(cell.upsideDown ? nearTop : nearBottom,
+        testing::looksLike(front, middle, cell.upsideDown ? nearBottom : nearTop, testing::kBlack));
+    EXPECT_TRUE(testing::looksLike(front, middle, cell.upsideDown ? nearTop : nearBottom,
                                    testing::pageColour(cell.number)));
   }
 }

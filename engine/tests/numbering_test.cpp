@@ -97,25 +97,19 @@ TEST(Numbering, TextAndStartFollowOptionsAndPageParity) {
     double x;
     double y;
   };
+  // Where each position puts a number is the table of numbering_text_test.cpp; here the page
+  // decides the parity. A number starts at (612 - width) / 2 on a letter page; widths in
+  // Helvetica 10: "1 of 10" 30.58, "10 of 10" 36.14, "Page 3" 31.29 (31.69 less 0.40 for the
+  // kerned "Pa"), "{N}" 13.90.
   const Case cases[] = {
-      {"top centre", 3, {.position = "topCenter"}, 0, "1", 303.22, 760.82},
       {"outer, right-hand", 3, {.position = "bottomOuter"}, 0, "1", 582.44, 24},
       {"outer, left-hand", 3, {.position = "bottomOuter"}, 1, "2", 24, 24},
-      {"inner, right-hand", 3, {.position = "bottomInner"}, 0, "1", 24, 24},
-      {"inner, left-hand", 3, {.position = "bottomInner"}, 1, "2", 582.44, 24},
-      {"top outer, left-hand", 3, {.position = "topOuter"}, 1, "2", 24, 760.82},
       {"skipped parity", 3, {.position = "bottomOuter", .skipFirst = 1}, 1, "1", 24, 24},
-      {"first of ten",
-       12,
-       {.skipFirst = 2, .format = "{n} of {total}"},
-       2,
-       "1 of 10",
-       306 - 15.29,
-       24},
+      {"first of ten", 12, {.skipFirst = 2, .format = "{n} of {total}"}, 2, "1 of 10", 290.71, 24},
       {"last of ten", 12, {.skipFirst = 2, .format = "{n} of {total}"}, 11, "10 of 10", 287.93, 24},
       {"start at 5", 10, {.startAt = 5, .format = "{n} of {total}"}, 9, "14 of 10", 287.93, 24},
-      {"kerned", 3, {.format = "Page {n}"}, 2, "Page 3", 306 - 15.645, 24},
-      {"unknown token", 1, {.format = "{N}"}, 0, "{N}", 306 - 13.9 / 2, 24},
+      {"kerned", 3, {.format = "Page {n}"}, 2, "Page 3", 290.355, 24},
+      {"unknown token", 1, {.format = "{N}"}, 0, "{N}", 299.05, 24},
       {"empty format", 1, {.format = ""}, 0, "1", 303.22, 24},
       {"size and margin", 1, {.fontSizePt = 20, .marginPt = 10}, 0, "1", 300.44, 10},
   };
@@ -149,7 +143,7 @@ TEST(Numbering, EachPageKeepsItsMediaBoxAndIsShownUpright) {
       {"turned",
        {.entries = {{"/Rotate", QPDFObjectHandle::newInteger(90)}}},
        {0, 0, 792, 612},
-       396 - 2.78,
+       393.22,
        24},
       {"moved",
        {.mediaBox = {100, 100, 612, 792}, .entries = {}},
@@ -230,6 +224,49 @@ TEST(Numbering, APageThatCannotBeEmbeddedStillGetsItsNumber) {
   EXPECT_EQ(onlyNumber(inspection, 1).text, "2");
 }
 
+// The number's ink as written: the fill colour of its text object and the fill opacity (/ca) of
+// the graphics state it is shown in.
+struct WrittenInk {
+  std::string colour;
+  double opacity = -1;
+};
+
+WrittenInk writtenInk(OutputInspection& inspection, int index) {
+  static const std::regex kInk("q\n(/\\S+) gs\nBT\n(.*) rg\n");
+  const std::string content = inspection.content(index);
+  std::smatch m;
+  if (!std::regex_search(content, m, kInk)) {
+    ADD_FAILURE() << "no number shown in its own graphics state on page index " << index << ":\n"
+                  << content;
+    return {};
+  }
+  QPDFObjectHandle page = inspection.pdf().getAllPages().at(static_cast<std::size_t>(index));
+  QPDFObjectHandle state = page.getKey("/Resources").getKey("/ExtGState").getKey(m[1]);
+  return {m[2], state.getKey("/ca").getNumericValue()};
+}
+
+TEST(Numbering, ColourAndOpacityAreWrittenIntoEveryNumberedPage) {
+  struct Case {
+    std::vector<double> rgba;
+    std::string colour;
+    double opacity;
+  };
+  const Case cases[] = {
+      {{1, 0.5, 0, 0.25}, "1 0.5 0", 0.25},
+      {{0, 0, 1, 1}, "0 0 1", 1},
+      {{0.2, 0.4, 0.6, 0}, "0.2 0.4 0.6", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colour + " at " + std::to_string(c.opacity));
+    OutputInspection inspection(numberPages(fixtureDocument(2), {.colorRGBA = c.rgba}));
+    for (int i = 0; i < 2; ++i) {
+      const WrittenInk ink = writtenInk(inspection, i);
+      EXPECT_EQ(ink.colour, c.colour) << "page index " << i;
+      EXPECT_EQ(ink.opacity, c.opacity) << "page index " << i;
+    }
+  }
+}
+
 TEST(NumberingPixels, TheNumberLiesOnThePageWhereThePositionSays) {
   ASSERT_TRUE(testing::rendererInstalled());
   // A capital I, 55.6 points wide at size 200, its stem about 19 points wide in the middle.
@@ -237,12 +274,23 @@ TEST(NumberingPixels, TheNumberLiesOnThePageWhereThePositionSays) {
       fixtureDocument(2),
       {.position = "bottomOuter", .fontSizePt = 200, .format = "I", .colorRGBA = {0, 0, 0, 1}});
   testing::Image right = testing::renderPage(output, 1);
-  EXPECT_TRUE(testing::looksLike(right.atPoint(612 - 24 - 27.8, 90), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(right.atPoint(612 - 24 - 27.8, 12), testing::pageColour(1)));
-  EXPECT_TRUE(testing::looksLike(right.atPoint(24 + 27.8, 90), testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(right, 612 - 24 - 27.8, 90, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(right, 612 - 24 - 27.8, 12, testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(right, 24 + 27.8, 90, testing::pageColour(1)));
   testing::Image left = testing::renderPage(output, 2);
-  EXPECT_TRUE(testing::looksLike(left.atPoint(24 + 27.8, 90), testing::kBlack));
-  EXPECT_TRUE(testing::looksLike(left.atPoint(612 - 24 - 27.8, 90), testing::pageColour(2)));
+  EXPECT_TRUE(testing::looksLike(left, 24 + 27.8, 90, testing::kBlack));
+  EXPECT_TRUE(testing::looksLike(left, 612 - 24 - 27.8, 90, testing::pageColour(2)));
+}
+
+TEST(NumberingPixels, TheNumberIsPaintedInItsColourAtItsOpacity) {
+  ASSERT_TRUE(testing::rendererInstalled());
+  // Blue at half opacity over the red page: half of each, rgb(128, 0, 128). The capital I is
+  // centred at x 306, from the baseline at 24 up to 167.6.
+  const SharedBytes output = numberPages(
+      fixtureDocument(1), {.fontSizePt = 200, .format = "I", .colorRGBA = {0, 0, 1, 0.5}});
+  const testing::Image page = testing::renderPage(output, 1);
+  EXPECT_TRUE(testing::looksLike(page, 306, 90, {128, 0, 128}));
+  EXPECT_TRUE(testing::looksLike(page, 306, 12, testing::pageColour(1)));
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(NumberingText, FormatReplacesNumberThenTotal) {
       {"{{n}}", 2.5, 1, "{2.5}"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(pageNumberText(c.format, c.number, c.total), c.text) << c.format;
+    EXPECT_EQ(pageNumberText(c.format, c.number, c.total), c.text)
+        << c.format << " for " << c.number << " of " << c.total;
 }
 
 // A letter page, margin 24, the one-digit number of Helvetica 10: 5.56 wide, ascender 7.18.
@@ -76,8 +77,9 @@ TEST(NumberingText, StartFollowsThePositionTableAndPageParity) {
   };
   for (const auto& c : cases) {
     const TextStart start = pageNumberStart(c.position, letter, digit, 24, c.rightHandPage);
-    EXPECT_NEAR(start.x, c.start.x, 1e-9) << c.position << c.rightHandPage;
-    EXPECT_NEAR(start.y, c.start.y, 1e-9) << c.position << c.rightHandPage;
+    SCOPED_TRACE(c.position + (c.rightHandPage ? ", right-hand page" : ", left-hand page"));
+    EXPECT_NEAR(start.x, c.start.x, 1e-9);
+    EXPECT_NEAR(start.y, c.start.y, 1e-9);
   }
 }
 

@@ -134,13 +134,13 @@ TEST(NUp, PlacementFollowsPaperScaleDirectionAndMirror) {
     int index;
     Rect area;
   };
-  const double fit = 396.0 / 612;
   const Case cases[] = {
       {"portrait halves", grid(2, 1), 0, {0, 198, 306, 396}},
+      // A letter page in a 396 x 612 cell: scale 396/612, 512.47 tall, 49.76 above and below.
       {"landscape halves",
        {.paper = "letter", .landscape = true, .cols = 2, .rows = 1},
        1,
-       {396, (612 - 792 * fit) / 2, 396, 792 * fit}},
+       {396, 49.76, 396, 512.47}},
       {"down then across",
        {.paper = "letter", .cols = 2, .rows = 2, .direction = "downThenAcross"},
        1,
@@ -198,11 +198,11 @@ TEST(NUpPixels, BordersLieInsideTheirCells) {
                              {316.0, 400.0},
                              {602.0, 100.0},
                              {150.0, 782.0}}) {
-    EXPECT_TRUE(testing::looksLike(sheet.atPoint(x, y), grey)) << x << "," << y;
+    EXPECT_TRUE(testing::looksLike(sheet, x, y, grey));
   }
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(150, 300), testing::pageColour(1)));
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(460, 300), testing::pageColour(2)));
-  EXPECT_TRUE(testing::looksLike(sheet.atPoint(150, 100), testing::kWhite));
+  EXPECT_TRUE(testing::looksLike(sheet, 150, 300, testing::pageColour(1)));
+  EXPECT_TRUE(testing::looksLike(sheet, 460, 300, testing::pageColour(2)));
+  EXPECT_TRUE(testing::looksLike(sheet, 150, 100, testing::kWhite));
 }
 
 }  // namespace

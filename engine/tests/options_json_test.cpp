@@ -44,10 +44,6 @@ TEST(BookletJson, WrongTypesKeepTheTextTheirMessagesShow) {
     const char* message;
   };
   const Case cases[] = {
-      {R"({"paper": 5})", "Unknown paper \"5\"."},
-      {R"({"paper": null})", "Unknown paper \"null\"."},
-      {R"({})", "Unknown paper \"undefined\"."},
-      {R"({"paper": ["a", "4"]})", "Unknown paper \"a,4\"."},
       {R"({"paper": "letter", "sourceBox": 5})", "Unknown source box \"5\"."},
       {R"({"paper": "letter", "creepPt": "2"})", "Invalid creepPt \"2\": expected a number."},
       {R"({"paper": "letter", "signaturePages": true})",
@@ -57,6 +53,34 @@ TEST(BookletJson, WrongTypesKeepTheTextTheirMessagesShow) {
   for (const Case& c : cases) {
     std::string message = messageOf([&] { imposeWithJsonOptions("booklet", source, c.options); });
     EXPECT_TRUE(message.starts_with(c.message)) << c.options << " gave " << message;
+  }
+}
+
+// The one place that spells out the message of an unknown paper; other tests check only that it
+// is this error.
+TEST(LayoutJson, AnUnknownPaperIsNamedAsTheOptionsWriteItWithTheValidValues) {
+  struct Case {
+    const char* layout;
+    const char* options;
+    const char* paper;
+  };
+  const Case cases[] = {
+      {"booklet", R"({"paper": "A4"})", "A4"},
+      {"booklet", R"({"paper": ""})", ""},
+      {"booklet", R"({})", "undefined"},
+      {"booklet", R"({"paper": 5})", "5"},
+      {"booklet", R"({"paper": null})", "null"},
+      {"booklet", R"({"paper": ["a", "4"]})", "a,4"},
+      {"mini", R"({"paper": "quarto"})", "quarto"},
+      {"nup", R"({"cols": 2, "rows": 1.5})", "undefined"},
+      {"nup", R"({"paper": "Letter", "cols": 2, "rows": 1})", "Letter"},
+  };
+  const SharedBytes source = testing::fixtureDocument(1);
+  for (const Case& c : cases) {
+    EXPECT_EQ(messageOf([&] { imposeWithJsonOptions(c.layout, source, c.options); }),
+              std::string("Unknown paper \"") + c.paper +
+                  "\". Valid values: letter, legal, tabloid, a3, a4, a5, b5.")
+        << c.layout << " " << c.options;
   }
 }
 

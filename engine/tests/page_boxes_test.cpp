@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fixture_pdf.h"
+#include "output_inspection.h"
 #include "page_boxes.h"
 
 namespace plicora {
@@ -44,7 +45,8 @@ TEST(EmbeddingMatrix, StandsEveryRotationUpright) {
       {{10, 20, 100, 200}, 90, {0, -1, 1, 0, -20, 110}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(embeddingMatrix({c.box, c.rotation}), c.expected) << c.rotation;
+    EXPECT_EQ(embeddingMatrix({c.box, c.rotation}), c.expected)
+        << ::testing::PrintToString(c.box) << " turned " << c.rotation;
   }
 }
 

@@ -98,16 +98,16 @@ TEST(PrintPreferences, PrintedWithItsDuplexEachPageBacksOntoItsNeighbourUpright)
           // The page's middle, and a point in its top fifth, the band that shows its top.
           const Point middle{page.area.x + page.area.width / 2, page.area.y + page.area.height / 2};
           const Point top{middle.x, middle.y + (page.upsideDown ? -0.4 : 0.4) * page.area.height};
-          EXPECT_TRUE(testing::looksLike(front.atPoint(middle.x, middle.y),
-                                         testing::pageColour(page.number)));
-          EXPECT_TRUE(testing::looksLike(front.atPoint(top.x, top.y), testing::kBlack));
+          EXPECT_TRUE(
+              testing::looksLike(front, middle.x, middle.y, testing::pageColour(page.number)));
+          EXPECT_TRUE(testing::looksLike(front, top.x, top.y, testing::kBlack));
           // Behind the page lies its neighbour, its top behind the page's top: the reader who
           // turns the leaf about its fold sees it upright.
           const Point backMiddle = behind(middle, sheet, aboutVerticalAxis);
           const Point backTop = behind(top, sheet, aboutVerticalAxis);
-          EXPECT_TRUE(testing::looksLike(back.atPoint(backMiddle.x, backMiddle.y),
+          EXPECT_TRUE(testing::looksLike(back, backMiddle.x, backMiddle.y,
                                          testing::pageColour(leafPartner(page.number))));
-          EXPECT_TRUE(testing::looksLike(back.atPoint(backTop.x, backTop.y), testing::kBlack));
+          EXPECT_TRUE(testing::looksLike(back, backTop.x, backTop.y, testing::kBlack));
         }
       }
     }

@@ -27,17 +27,11 @@ TEST(NumberFormat, ShortExactDecimalsWithoutExponents) {
       {393.0 / 612, "0.6421568627450981"},
   };
   for (auto [value, text] : cases) {
-    EXPECT_EQ(formatNumber(value), text);
+    EXPECT_EQ(formatNumber(value), text) << "for " << text;
   }
   for (double bad : {NAN, INFINITY, -INFINITY}) {
     EXPECT_THROW(formatNumber(bad), EngineError);
   }
-}
-
-TEST(Colour, ComponentsOutsideZeroToOneFail) {
-  EXPECT_NO_THROW(makeRgb(0, 0.5, 1));
-  EXPECT_THROW(makeRgb(1.5, 0, 0), EngineError);
-  EXPECT_THROW(makeRgb(0, -0.1, 0), EngineError);
 }
 
 // A face of a document without source pages: its content is what the sheet drawing writes, and
@@ -106,6 +100,9 @@ TEST(SheetTransform, MovesAPointAsAHalfTurnAMirrorOrBoth) {
   const Case cases[] = {
       {true, false, {692, 562}}, {false, true, {692, 50}}, {true, true, {100, 562}}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotate180 && c.mirror ? "half turn and mirror"
+                 : c.rotate180           ? "half turn"
+                                         : "mirror");
     std::string content = drawn([&](FaceCanvas& page) {
       EXPECT_TRUE(beginSheetTransform(page, {792, 612}, c.rotate180, c.mirror));
     });
@@ -166,6 +163,15 @@ TEST(CellBorder, LiesInsideTheCellInMidGrey) {
               drawCellBorder(page, {0, 0, 306, 792}, 1);
             }),
             "q\n0.5 0.5 0.5 RG\n1 w\n[] 0 d\n0.5 0.5 305 791 re\nS\nQ\n");
+}
+
+TEST(Colour, ComponentsWithinZeroToOneAreWrittenAsTheyAreOthersFail) {
+  EXPECT_EQ(drawn([](FaceCanvas& page) {
+              page.drawLine({0, 0}, {1, 1}, 1, makeRgb(0, 0.5, 1));
+            }),
+            "q\n0 0.5 1 RG\n1 w\n[] 0 d\n0 0 m\n1 1 l\nS\nQ\n");
+  EXPECT_THROW(makeRgb(1.5, 0, 0), EngineError);
+  EXPECT_THROW(makeRgb(0, -0.1, 0), EngineError);
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ Colour pageColour(int number) {
   return kPalette[static_cast<std::size_t>(number - 1) % kPalette.size()];
 }
 
+std::ostream& operator<<(std::ostream& out, const Colour& colour) {
+  return out << "rgb(" << colour.red << ", " << colour.green << ", " << colour.blue << ")";
+}
+
 QPDFObjectHandle boxArray(const Rect& box) {
   return QPDFObjectHandle::newArray({pdfNumber(box.x), pdfNumber(box.y),
                                      pdfNumber(box.x + box.width), pdfNumber(box.y + box.height)});

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "plicora/engine.h"
@@ -24,6 +25,8 @@ struct Colour {
   int blue = 0;
   bool operator==(const Colour&) const = default;
 };
+// Written as "rgb(255, 0, 0)" in failure messages.
+std::ostream& operator<<(std::ostream& out, const Colour& colour);
 
 // The colour of fixture page N (1-based); pages 1 to 8 have clearly different colours.
 Colour pageColour(int number);

@@ -9,6 +9,18 @@
 
 #include "output_page.h"
 
+namespace plicora {
+
+void PrintTo(const Rect& rect, std::ostream* out) {
+  *out << "{" << rect.x << ", " << rect.y << ", " << rect.width << ", " << rect.height << "}";
+}
+
+void PrintTo(const Size& size, std::ostream* out) {
+  *out << "{" << size.width << " x " << size.height << "}";
+}
+
+}  // namespace plicora
+
 namespace plicora::testing {
 
 Matrix multiply(const Matrix& m, const Matrix& n) {
@@ -156,11 +168,16 @@ std::string messageOf(const std::function<void()>& action) {
   return "no error";
 }
 
-void expectArea(const Rect& area, const Rect& expected) {
-  EXPECT_NEAR(area.x, expected.x, 0.01);
-  EXPECT_NEAR(area.y, expected.y, 0.01);
-  EXPECT_NEAR(area.width, expected.width, 0.01);
-  EXPECT_NEAR(area.height, expected.height, 0.01);
+void expectArea(const Rect& area, const Rect& expected, std::source_location caller) {
+  const bool near = std::abs(area.x - expected.x) <= 0.01 &&
+                    std::abs(area.y - expected.y) <= 0.01 &&
+                    std::abs(area.width - expected.width) <= 0.01 &&
+                    std::abs(area.height - expected.height) <= 0.01;
+  if (!near) {
+    ADD_FAILURE_AT(caller.file_name(), static_cast<int>(caller.line()))
+        << "the area drawn is " << ::testing::PrintToString(area) << ", expected "
+        << ::testing::PrintToString(expected) << " to a hundredth of a point";
+  }
 }
 
 std::string slotName(const std::optional<int>& index, bool leadingBlank) {

@@ -6,11 +6,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <source_location>
 #include <string>
 #include <vector>
 
 #include "output_page.h"
 #include "plicora/engine.h"
+
+namespace plicora {
+
+// Rectangles and sizes written as "{x, y, width, height}" and "{width x height}" in failure
+// messages.
+void PrintTo(const Rect& rect, std::ostream* out);
+void PrintTo(const Size& size, std::ostream* out);
+
+}  // namespace plicora
 
 namespace plicora::testing {
 
@@ -49,8 +60,9 @@ class OutputInspection {
 // The message of what the action throws; "no error" when it throws nothing.
 std::string messageOf(const std::function<void()>& action);
 
-// Checks a drawn area to a hundredth of a point.
-void expectArea(const Rect& area, const Rect& expected);
+// Checks a drawn area to a hundredth of a point; a failure is reported at the caller's line.
+void expectArea(const Rect& area, const Rect& expected,
+                std::source_location caller = std::source_location::current());
 
 // A planned slot as tests write it: "pN" for source page N, "—" for an empty slot. With a
 // leading blank, list entry 0 is the blank and entry i is source page i.

@@ -68,11 +68,17 @@ Image renderPage(const SharedBytes& pdf, int number) {
   return Image(width, height, std::move(rgb), kDotsPerInch / 72.0);
 }
 
-bool passesQpdfCheck(const SharedBytes& pdf) {
+::testing::AssertionResult passesQpdfCheck(const SharedBytes& pdf) {
   TemporaryFolder folder;
   writeFile(folder.path("check.pdf"), *pdf);
-  return run(std::string(QPDF_TOOL) + " --check '" + folder.path("check.pdf") + "' >/dev/null") ==
-         0;
+  int status = run(std::string(QPDF_TOOL) + " --check '" + folder.path("check.pdf") + "' >'" +
+                   folder.path("report.txt") + "' 2>&1");
+  if (status == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  Bytes report = readFile(folder.path("report.txt"));
+  return ::testing::AssertionFailure() << "qpdf --check exited with " << status << ":\n"
+                                       << std::string(report.begin(), report.end());
 }
 
 std::string qpdfJson(const SharedBytes& pdf) {
@@ -86,9 +92,15 @@ std::string qpdfJson(const SharedBytes& pdf) {
   return std::string(json.begin(), json.end());
 }
 
-bool looksLike(Colour seen, Colour expected) {
-  return std::abs(seen.red - expected.red) <= 48 && std::abs(seen.green - expected.green) <= 48 &&
-         std::abs(seen.blue - expected.blue) <= 48;
+::testing::AssertionResult looksLike(const Image& image, double x, double y, Colour expected) {
+  constexpr int kTolerance = 48;
+  Colour seen = image.atPoint(x, y);
+  bool near = std::abs(seen.red - expected.red) <= kTolerance &&
+              std::abs(seen.green - expected.green) <= kTolerance &&
+              std::abs(seen.blue - expected.blue) <= kTolerance;
+  return (near ? ::testing::AssertionSuccess() : ::testing::AssertionFailure())
+         << "at (" << x << ", " << y << ") the colour is " << seen << ", expected " << expected
+         << " within " << kTolerance << " per channel";
 }
 
 TemporaryFolder::TemporaryFolder() {

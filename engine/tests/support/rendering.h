@@ -17,7 +17,6 @@ class Image {
   Image(int width, int height, std::vector<std::uint8_t> rgb, double dotsPerPoint);
   // The colour at a point of the page in PDF points (origin lower left, y upward).
   Colour atPoint(double x, double y) const;
-  bool operator==(const Image&) const = default;
 
  private:
   int width_;
@@ -31,13 +30,16 @@ class Image {
 // Renders page `number` (1-based) at 20 dpi.
 Image renderPage(const SharedBytes& pdf, int number);
 
-// Whether `qpdf --check` finds the file sound, with no warnings.
-bool passesQpdfCheck(const SharedBytes& pdf);
+// Whether `qpdf --check` finds the file sound, with no warnings; a failure carries what qpdf
+// wrote.
+::testing::AssertionResult passesQpdfCheck(const SharedBytes& pdf);
 // The file's objects as `qpdf --json=2 --json-key=qpdf` writes them.
 std::string qpdfJson(const SharedBytes& pdf);
 
-// Two colours within a small distance of each other (anti-aliasing and colour management).
-bool looksLike(Colour seen, Colour expected);
+// Whether the colour at a point of the image is within a small distance of the expected one
+// (anti-aliasing and colour management); a failure names the point, the colour seen and the one
+// expected.
+::testing::AssertionResult looksLike(const Image& image, double x, double y, Colour expected);
 
 // A file in a fresh temporary folder that is removed with the object.
 class TemporaryFolder {
