@@ -114,8 +114,11 @@ def labelled(name):
 # A list's items are there while it is closed, though not shown.
 def choose(name, item):
     box = page_element(Atspi.Role.COMBO_BOX, labelled(name), f'the list "{name}"')
-    item_of = lambda: element(box, Atspi.Role.MENU_ITEM, named_exactly(item), hidden_too=True)  # noqa: E731
-    entry = wait_for(item_of, f'"{item}" in the list "{name}"')
+
+    def listed():
+        return element(box, Atspi.Role.MENU_ITEM, named_exactly(item), hidden_too=True)
+
+    entry = wait_for(listed, f'"{item}" in the list "{name}"')
     press(entry, f'"{item}" in the list "{name}"')
     wait_until(lambda: box.get_name() == f"{name} {item}", f'"{item}" chosen in "{name}"')
 
