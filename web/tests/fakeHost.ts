@@ -112,7 +112,8 @@ export class FakeHost implements EngineHost {
     return null;
   }
 
-  // Faces of 792 × 612 points without items; a step whose layout is `failing` fails.
+  // Faces of 792 × 612 points without items; a step whose layout is `failing` fails. The source is
+  // read again once the plan is let through: one freed while the plan was held is a violation.
   async plan(source: EngineDocument, steps: readonly EngineStep[], sheets?: readonly number[]): Promise<FacePlan> {
     const input = this.use(source, 'plan');
     this.plans.push(`${steps.map((step) => step.layout).join('+')}(${input.name}) [${sheets?.join(' ') ?? 'all'}]`);

@@ -111,7 +111,6 @@ test('the duplex test sheet of the settings on screen is made, printed and relea
   const elements = fakeElements();
   replaceSettings({ ...defaultSettings(), paper: 'a4', landscape: true, binding: 'right', signaturePages: 8, creepPt: 0.5, flipBacks: true });
   await new DuplexTestDelivery(new DesktopHost(fake.bridge), new WorkIndicator()).deliver();
-  await settle();
   assert.deepEqual(fake.calls, [
     ['duplex_test_sheet', { options: {
       paper: 'a4', landscape: true, binding: 'right', signaturePages: 8, creepPt: 0.5, gutterPt: 0, flipBacks: true,
