@@ -32,6 +32,7 @@ test('Export and Print right after a change wait for its plan, then make and del
   await page.host.planned.reached();
   finishPlanning();
   await Promise.all([changing, ...exports, printing]);
+  // Nothing was delivered while the plan was held.
   assert.equal(page.host.log[0], 'plans let through');
   assert.deepEqual(page.host.saved, ['nup#1(a.pdf) as a-3x1.pdf']);
   assert.deepEqual(page.host.printed, ['nup#2(a.pdf) as a-3x1.pdf']);
