@@ -11,6 +11,7 @@ packages=(
   nlohmann-json3-dev glib-networking
   xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool
   cups-daemon cups-client cups-ipp-utils cups-core-drivers python3
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   chromium minisign openssl
   desktop-file-utils appstream
 )

@@ -7,6 +7,7 @@ import {
   commitNumber,
   desktopShell,
   launchBrowser,
+  loggedStatuses,
   openMadePdf,
   openPage,
   seriousViolations,
@@ -285,10 +286,11 @@ describe('the page for keyboard and screen-reader users', () => {
     );
     assert.deepEqual(titles, ['Open PDF… (Ctrl+O)', 'Export PDF… (Ctrl+E)', 'Print… (Ctrl+P)', 'Previous sheet (← or Page Up)', 'Next sheet (→ or Page Down)']);
 
-    // Export and Print do nothing before there is an output, as their buttons do.
+    // Export and Print do nothing before there is an output, as their buttons do: what they might
+    // still say would show among the statuses that the keys below bring.
+    const statuses = loggedStatuses(page);
     await page.keyboard.press('Control+e');
     await page.keyboard.press('Control+p');
-    assert.equal(await textOf(page, 'status-info'), '');
     await openMadePdf(page, 'story.pdf', 6, () => page.keyboard.press('Control+o'));
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
 
@@ -309,6 +311,7 @@ describe('the page for keyboard and screen-reader users', () => {
     assert.equal((await download).suggestedFilename(), 'story-booklet.pdf');
     await page.keyboard.press('Control+p');
     await waitForText(page, 'status-info', 'Printing needs the desktop app.');
+    assert.deepEqual(statuses, ['6 pages → 4 sheet faces', 'Printing needs the desktop app.']);
 
     await page.keyboard.press('F1');
     const help = () => page.evaluate(() => [

@@ -216,3 +216,14 @@ export async function commitNumber(page, id, value) {
   await page.fill(`#${id}`, value);
   await page.press(`#${id}`, 'Tab');
 }
+
+// The status bar's messages from now on, in order, as the page logs them: the list grows as they
+// come.
+export function loggedStatuses(page) {
+  const statuses = [];
+  page.on('console', (message) => {
+    const [, status] = /^plicora: status (.*)$/s.exec(message.text()) ?? [];
+    if (status !== undefined) statuses.push(status);
+  });
+  return statuses;
+}

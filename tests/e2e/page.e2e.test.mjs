@@ -71,9 +71,10 @@ async function saveAndRead(page) {
   return result;
 }
 
-// The heights in points of the two pages on the first exported sheet of a one-row grid, as drawn:
-// the rows of each half's centre column in that page's colour, from a rendering at 72 dpi.
-async function exportedPageHeights(page) {
+// Where the two pages lie on the first exported sheet of a one-row grid, as drawn: for each half,
+// the first row and the row after the last of its centre column in that page's colour, from a
+// rendering at 72 dpi, so one row for each point from the sheet's top.
+async function exportedPageRows(page) {
   const exported = await saveDownload(page, () => page.click('#export-btn'));
   const image = execFileSync('pdftoppm', ['-r', '72', '-f', '1', '-l', '1', exported.saved], { maxBuffer: 8 << 20 });
   await exported.cleanup();
@@ -82,13 +83,21 @@ async function exportedPageHeights(page) {
   return [1, 2].map((n) => {
     const x = Math.floor(((n - 0.5) * width) / 2);
     const colour = pageColour(n);
-    let rows = 0;
+    const coloured = [];
     for (let y = 0; y < height; y++) {
       const at = (y * width + x) * 3;
-      if (colour.every((value, channel) => Math.abs(pixels[at + channel] - value) < 8)) rows++;
+      if (colour.every((value, channel) => Math.abs(pixels[at + channel] - value) < 8)) coloured.push(y);
     }
-    return rows;
+    return coloured.length === 0 ? [] : [coloured[0], coloured.at(-1) + 1];
   });
+}
+
+// Each edge within a row of where it should be: the renderer may or may not take a row that the
+// page covers in part as the page's own.
+function assertRowsNear(actual, expected, what) {
+  const near = actual.length === expected.length && actual.every((rows, index) =>
+    rows.length === 2 && rows.every((row, edge) => Math.abs(row - expected[index][edge]) <= 1));
+  assert.ok(near, `${what}: the pages lie in rows ${JSON.stringify(actual)}, expected ${JSON.stringify(expected)} within a row`);
 }
 
 // The catalog's /ViewerPreferences /Duplex.
@@ -328,8 +337,8 @@ describe('the page served by plicora --serve', () => {
     await waitForText(page, 'status-info', /^Imposition failed: ./);
     const reason = (await textOf(page, 'status-info')).slice('Imposition failed: '.length);
     assert.equal(await page.isDisabled('#export-btn'), false);
-    let downloads = 0;
-    page.on('download', () => downloads++);
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download.suggestedFilename()));
     for (const button of ['#export-btn', '#print-btn']) {
       await page.evaluate(() => {
         document.getElementById('status-info').textContent = '';
@@ -337,7 +346,12 @@ describe('the page served by plicora --serve', () => {
       await page.click(button);
       await waitForText(page, 'status-info', `Fix the settings first: ${reason}`);
     }
-    assert.equal(downloads, 0);
+    // Whatever those clicks delivered would come before the export of settings that work, and an
+    // export still under way would leave this click without one of its own.
+    await commitNumber(page, 'cols', '3');
+    await waitForText(page, 'status-info', '6 pages → 1 sheet face');
+    assert.equal((await saveAndRead(page)).name, 'story-3x2.pdf');
+    assert.deepEqual(downloads, ['story-3x2.pdf']);
     await page.close();
   });
 
@@ -669,14 +683,15 @@ describe('the page served by plicora --serve', () => {
     await (await chooser).setFiles({ name: 'report.pdf', mimeType: 'application/pdf', buffer: pdf });
     await waitForText(page, 'status-file', 'report.pdf — 2 pages (mixed page sizes)');
     await waitForText(page, 'status-info', '2 pages → 2 sheet faces');
-    // The grid's two cells of 306 × 792 stand tall: the wide page fills its cell's width (236.4
-    // points high, 237 rows), and turned it stands as tall as the upright one.
+    // The grid's two cells of 306 × 792 stand tall, each page centred in its cell: the upright one
+    // at half size, 396 points high from 198 down; the wide one fills its cell's width, 236.45
+    // points high from 277.77 down; turned, it lies as the upright one does.
     await choose(page, 'format', 'nup');
     await waitForText(page, 'status-info', '2 pages → 1 sheet face');
     assert.equal(await page.isVisible('#auto-rotate'), true);
-    assert.deepEqual(await exportedPageHeights(page), [396, 237]);
+    assertRowsNear(await exportedPageRows(page), [[198, 594], [277.77, 514.23]], 'not turned');
     await page.setChecked('#auto-rotate', true);
-    assert.deepEqual(await exportedPageHeights(page), [396, 396]);
+    assertRowsNear(await exportedPageRows(page), [[198, 594], [198, 594]], 'turned to fit');
     for (const [format, shown] of [['numbers', false], ['crop', false], ['mini', true], ['booklet', true]]) {
       await choose(page, 'format', format);
       assert.equal(await page.isVisible('#auto-rotate'), shown, format);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints from the real desktop program to a real CUPS server of its own: starts cupsd with a
 # private configuration, spool and logs on a free loopback port with one virtual printer that
-# keeps what it receives, then drives the program under Xvfb (see session.sh) and checks the jobs.
+# keeps what it receives, then drives the program under Xvfb and its accessibility bus (see
+# session.sh) and checks the jobs.
 # Usage: run.sh PATH_TO_PLICORA. Fails, naming the packages, when display or print tools are
 # missing.
 set -euo pipefail
@@ -12,7 +13,9 @@ program=$(realpath "$1")
 require_tools "the print test" xvfb-run:xvfb dbus-run-session:dbus xwininfo:x11-utils \
   xdotool:xdotool cupsd:cups-daemon lpadmin:cups-client lpstat:cups-client ipptool:cups-ipp-utils \
   /usr/lib/cups/filter/gziptoany:cups-core-drivers qpdf:qpdf pdftoppm:poppler-utils \
-  pdfinfo:poppler-utils stdbuf:coreutils python3:python3
+  pdfinfo:poppler-utils stdbuf:coreutils python3:python3 /usr/libexec/at-spi-bus-launcher:at-spi2-core
+# The controls are found by name over the accessibility bus.
+require_gi "the print test" Atspi:2.0:gir1.2-atspi-2.0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

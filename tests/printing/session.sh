@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The print test inside its X server and session bus (started by run.sh): one start of the
-# program per case, the layout chosen by keyboard, Print pressed with Ctrl+P and the print dialog
-# accepted as it opens; then the server's record of the job and the PDF the printer received, or,
-# for a job that the server refuses or loses, the failure on the status bar.
+# program per case, the layout chosen with the page's controls found by name (controls.py), Print
+# pressed with Ctrl+P and the print dialog's Print button pressed once it can print; then the
+# server's record of the job and the PDF the printer received, or, for a job that the server
+# refuses or loses, the failure on the status bar.
 set -euo pipefail
 
 program=$PLICORA_PRINT_PROGRAM
@@ -100,18 +101,35 @@ stop_program() {
   program_pid=""
 }
 
-# Ctrl+P, then the print dialog accepted as it opens: Return until the dialog has gone (Print
-# answers only once the dialog has found the default printer).
+# The page's controls and the print dialog by their accessible names, with Debian's python3, which
+# has the accessibility bus's bindings.
+controls() { /usr/bin/python3 "$tests/controls.py" "$@" || fail "controls.py $*"; }
+
+# Sets the page's controls by steps separated by ";": "tick:NAME", "choose:LIST:ITEM" or
+# "fill:FIELD:TEXT", which types TEXT over the field's value and leaves it.
+set_controls() {
+  local step steps action name value
+  IFS=';' read -r -a steps <<<"$1"
+  for step in "${steps[@]}"; do
+    IFS=':' read -r action name value <<<"$step"
+    case $action in
+      tick) controls tick "$name" ;;
+      choose) controls choose "$name" "$value" ;;
+      fill)
+        controls focus "$name"
+        type_keys ctrl+a
+        xdotool type --delay 20 "$value"
+        xdotool key Tab
+        ;;
+      *) fail "no such step: $step" ;;
+    esac
+  done
+}
+
+# Ctrl+P, then Print in the print dialog.
 print_with_dialog() {
   type_keys ctrl+p
-  local dialog
-  dialog=$(wait_for_window Print)
-  for _ in $(seq 1 40); do
-    [ -n "$(window_named Print)" ] || return 0
-    xdotool windowfocus "$dialog" key Return 2>/dev/null || true
-    sleep 0.5
-  done
-  fail "the print dialog did not take the job"
+  controls print
 }
 
 last_job_id() { lpstat -W all -o sheet 2>/dev/null | awk '{ sub(/.*-/, "", $1); print $1 }' | sort -n | tail -1; }
@@ -141,24 +159,22 @@ same_pdf() {
   diff -r "$work/pixels/a" "$work/pixels/b" >/dev/null
 }
 
-# The four print cases: the keys that choose the layout from the window's defaults, the status
-# after printing, and what the server must record. The booklet's sheet is letter on its side.
+# The four print cases: the page's controls set from the window's defaults, the status after
+# printing, and what the server must record. The booklet's sheet is letter on its side.
 one_sided="Print one-sided: the fronts come first; then turn the printed stack over, put it back in the tray and print the backs."
-tabs() { printf 'Tab %.0s' $(seq "$1"); }
 cases=(
   "booklet on letter|booklet||Choose two-sided, flip on short edge.|two-sided-short-edge|DuplexTumble|Letter|landscape"
-  "booklet, flipped backs|booklet|$(tabs 14) space|Choose two-sided, flip on long edge.|two-sided-long-edge|DuplexNoTumble|Letter|landscape"
-  "booklet, manual duplex|booklet|$(tabs 15) space|$one_sided|one-sided|None|Letter|landscape"
-  "N-up 2 x 2|2x2|$(tabs 6) Down Down $(tabs 5) ctrl+a 2 Tab||one-sided|None|Letter|portrait"
+  "booklet, flipped backs|booklet|tick:Flip backs upside-down|Choose two-sided, flip on long edge.|two-sided-long-edge|DuplexNoTumble|Letter|landscape"
+  "booklet, manual duplex|booklet|tick:Manual duplex order|$one_sided|one-sided|None|Letter|landscape"
+  "N-up 2 x 2|2x2|choose:Format:N-up grid;fill:Rows:2||one-sided|None|Letter|portrait"
 )
 printf '%-24s %-22s %-16s %-8s %-12s %-12s %s\n' case sides Duplex PageSize orientation \
   print-scaling "printed = exported"
 printed=0
 for row in "${cases[@]}"; do
-  IFS='|' read -r what suffix keys advice sides duplex paper orientation <<<"$row"
+  IFS='|' read -r what suffix steps advice sides duplex paper orientation <<<"$row"
   start_program
-  # shellcheck disable=SC2086
-  type_keys $keys
+  set_controls "$steps"
   before=$(status_lines | grep -c . || true)
   print_with_dialog
   status=$(wait_for_status "^Sent to the system print dialog\." "$before")

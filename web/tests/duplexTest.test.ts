@@ -1,7 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { DuplexTestDelivery } from '../src/duplexTest';
-import { bookletOptions } from '../src/options';
 import { defaultSettings, replaceSettings } from '../src/settings';
 import { WorkIndicator } from '../src/workIndicator';
 import { FakeHost } from './fakeHost';
@@ -21,7 +20,10 @@ test('the duplex test sheet is made for the booklet settings on screen, printed 
     host.canPrint = canPrint;
     await new DuplexTestDelivery(host, new WorkIndicator()).deliver();
     assert.deepEqual([host.printed, host.saved, statusText(elements)], [printed, saved, status]);
-    assert.deepEqual(host.testSheets, [bookletOptions(settings)]);
+    assert.deepEqual(host.testSheets, [{
+      paper: 'a4', landscape: true, binding: 'left', signaturePages: 0, creepPt: 0, gutterPt: 0, flipBacks: false,
+      manualDuplex: false, prependBlank: false, cropMarks: false, mirror: false, sourceBox: 'media', autoRotate: false,
+    }]);
     assert.deepEqual([host.unfreed(), host.freedTwice(), host.violations], [[], [], []]);
   }
 });

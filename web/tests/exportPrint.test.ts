@@ -7,8 +7,6 @@ import { fakeClock } from './fakeClock';
 import { FakeHost, FakePreview } from './fakeHost';
 import { fakeElements, statusText } from './fakePage';
 
-const settle = () => new Promise((resolve) => setImmediate(resolve));
-
 // A page with a.pdf open and planned with the defaults.
 async function openedPage() {
   const elements = fakeElements();
@@ -31,11 +29,11 @@ test('Export and Print right after a change wait for its plan, then make and del
   const changing = page.change({ format: 'nup', cols: 3 });
   const exports = [page.delivery.exportOutput(), page.delivery.exportOutput()];
   const printing = page.delivery.printOutput();
-  await settle();
-  assert.deepEqual([page.host.saved, page.host.printed, page.host.unfreed()], [[], [], ['a.pdf']]);
-
+  await page.host.planned.reached();
   finishPlanning();
   await Promise.all([changing, ...exports, printing]);
+  // Nothing was delivered while the plan was held.
+  assert.equal(page.host.log[0], 'plans let through');
   assert.deepEqual(page.host.saved, ['nup#1(a.pdf) as a-3x1.pdf']);
   assert.deepEqual(page.host.printed, ['nup#2(a.pdf) as a-3x1.pdf']);
 
@@ -53,11 +51,14 @@ test('Export makes numbering before a booklet in two steps and waits for a docum
   const finishPlanning = page.host.planned.shut();
   const opening = page.pipeline.open(page.host.documentAt('b.pdf'));
   const exportingB = page.delivery.exportOutput();
-  await settle();
-  assert.equal(page.host.saved.length, 1);
+  await page.host.planned.reached();
   finishPlanning();
   await Promise.all([opening, exportingB]);
-  assert.deepEqual(page.host.saved.at(-1), 'booklet#4(numbers#3(b.pdf)) as b-booklet.pdf');
+  assert.deepEqual(page.host.log, [
+    'saved booklet#2(numbers#1(a.pdf)) as a-booklet.pdf',
+    'plans let through',
+    'saved booklet#4(numbers#3(b.pdf)) as b-booklet.pdf',
+  ]);
   assert.deepEqual([page.host.violations, page.host.unfreed()], [[], ['b.pdf']]);
   replaceSettings(defaultSettings());
 });
@@ -81,7 +82,7 @@ test('after a failed plan Export and Print make nothing and say why; an impositi
 
   const finishImposing = page.host.imposing.shut();
   const exporting = page.delivery.exportOutput();
-  await settle();
+  await page.host.imposing.reached();
   page.host.failing = 'nup';
   finishImposing();
   await exporting;

@@ -23,12 +23,26 @@ export class NamedDocument implements EngineDocument {
   }
 }
 
-// A door that work waits at while the test keeps it shut.
+// A door that work waits at while the test keeps it shut; each opening is written in the host's
+// log as "<name> let through".
 class Gate {
   private door: Promise<void> = Promise.resolve();
+  private arrival: Promise<void> = Promise.resolve();
+  private arrive: () => void = () => undefined;
+
+  constructor(
+    private readonly name: string,
+    private readonly log: string[],
+  ) {}
 
   passed(): Promise<void> {
+    this.arrive();
     return this.door;
+  }
+
+  // Resolves once work waits at the door shut last.
+  reached(): Promise<void> {
+    return this.arrival;
   }
 
   // Shuts the door; the returned function opens it again.
@@ -37,7 +51,13 @@ class Gate {
     this.door = new Promise<void>((resolve) => {
       open = resolve;
     });
-    return open;
+    this.arrival = new Promise<void>((resolve) => {
+      this.arrive = resolve;
+    });
+    return () => {
+      this.log.push(`${this.name} let through`);
+      open();
+    };
   }
 }
 
@@ -47,6 +67,9 @@ export class FakeHost implements EngineHost {
   readonly violations: string[] = [];
   readonly saved: string[] = [];
   readonly printed: string[] = [];
+  // What was saved and printed, as "saved …" and "printed …", and the doors' openings, in order:
+  // what happened before a door was opened shows after all the work is done.
+  readonly log: string[] = [];
   failing: string | null = null;
   // False for a host without a print dialog, which then saves what it was asked to print.
   canPrint = true;
@@ -63,9 +86,9 @@ export class FakeHost implements EngineHost {
   private outputs = 0;
 
   // Plans, impositions and saves wait while these are shut.
-  readonly planned = new Gate();
-  readonly imposing = new Gate();
-  readonly saving = new Gate();
+  readonly planned = new Gate('plans', this.log);
+  readonly imposing = new Gate('impositions', this.log);
+  readonly saving = new Gate('saves', this.log);
 
   unfreed(): string[] {
     return [...this.documents.values()].filter((document) => document.freed === 0).map((document) => document.name);
@@ -90,7 +113,8 @@ export class FakeHost implements EngineHost {
     return null;
   }
 
-  // Faces of 792 × 612 points without items; a step whose layout is `failing` fails.
+  // Faces of 792 × 612 points without items; a step whose layout is `failing` fails. The source is
+  // read again once the plan is let through: one freed while the plan was held is a violation.
   async plan(source: EngineDocument, steps: readonly EngineStep[], sheets?: readonly number[]): Promise<FacePlan> {
     const input = this.use(source, 'plan');
     this.plans.push(`${steps.map((step) => step.layout).join('+')}(${input.name}) [${sheets?.join(' ') ?? 'all'}]`);
@@ -98,6 +122,7 @@ export class FakeHost implements EngineHost {
     this.mostPlanning = Math.max(this.mostPlanning, ++this.planning);
     try {
       await this.planned.passed();
+      this.use(source, 'plan');
       const failing = steps.find((step) => step.layout === this.failing);
       if (failing) throw new Error(`${failing.layout} failed`);
       const numbers = sheets ?? Array.from({ length: this.sheets }, (_, index) => index + 1);
@@ -119,12 +144,14 @@ export class FakeHost implements EngineHost {
   async saveOutput(output: EngineDocument, fileName: string): Promise<string | null> {
     await this.saving.passed();
     this.saved.push(`${this.use(output, 'save').name} as ${fileName}`);
+    this.log.push(`saved ${this.saved.at(-1)}`);
     return fileName;
   }
 
   async printOutput(output: EngineDocument, fileName: string): Promise<boolean> {
     if (!this.canPrint) return false;
     this.printed.push(`${this.use(output, 'print').name} as ${fileName}`);
+    this.log.push(`printed ${this.printed.at(-1)}`);
     return true;
   }
 

@@ -1,5 +1,10 @@
 // The few parts of a page that the pipeline and the delivery drive: elements found by id, each a
-// plain record of the properties they set. The console stays quiet: the status is checked instead.
+// plain record of the properties they set. While a test has such a page, the console stays quiet
+// (the status is checked instead); it speaks again once that test ends.
+import { afterEach } from 'node:test';
+
+const spoken = { log: console.log, error: console.error };
+afterEach(() => Object.assign(console, spoken));
 
 type FakeElement = {
   textContent: string;
@@ -34,8 +39,7 @@ export function fakeElements(): Map<string, FakeElement> {
     },
   };
   Object.assign(globalThis, { document: page });
-  console.log = () => undefined;
-  console.error = () => undefined;
+  Object.assign(console, { log: () => undefined, error: () => undefined });
   return elements;
 }
 

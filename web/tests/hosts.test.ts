@@ -2,8 +2,12 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { invoke } from '../src/bridge';
 import { DesktopHost, type Bridge } from '../src/desktopHost';
+import { DuplexTestDelivery } from '../src/duplexTest';
 import { HostCommandError, type DocumentChoice } from '../src/host';
+import { defaultSettings, replaceSettings } from '../src/settings';
+import { WorkIndicator } from '../src/workIndicator';
 import { fakeCommands, type Answer } from './fakeCommands';
+import { fakeElements, statusText } from './fakePage';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -97,16 +101,27 @@ test('the desktop host saves and prints through its dialogs', async () => {
   ]);
 });
 
-test('the desktop host keeps the duplex test sheet under a handle', async () => {
-  const fake = fakeBridge({ duplex_test_sheet: () => ({ handle: 7, url: 'plicora://localhost/output/7.pdf', size: 300 }), release: () => null });
-  const sheet = await new DesktopHost(fake.bridge).duplexTestSheet({ paper: 'a4', flipBacks: true });
-  assert.deepEqual(sheet.value.previewSource(), { url: 'plicora://localhost/output/7.pdf', size: 300 });
-  sheet.release();
-  await settle();
+test('the duplex test sheet of the settings on screen is made, printed and released through the bridge', async () => {
+  const fake = fakeBridge({
+    duplex_test_sheet: () => ({ handle: 7, url: 'plicora://localhost/output/7.pdf', size: 300 }),
+    write_print_file: () => '/tmp/plicora/duplex-test.pdf',
+    print_file: () => null,
+    release: () => null,
+  });
+  const elements = fakeElements();
+  replaceSettings({ ...defaultSettings(), paper: 'a4', landscape: true, binding: 'right', signaturePages: 8, creepPt: 0.5, flipBacks: true });
+  await new DuplexTestDelivery(new DesktopHost(fake.bridge), new WorkIndicator()).deliver();
   assert.deepEqual(fake.calls, [
-    ['duplex_test_sheet', { options: { paper: 'a4', flipBacks: true } }],
+    ['duplex_test_sheet', { options: {
+      paper: 'a4', landscape: true, binding: 'right', signaturePages: 8, creepPt: 0.5, gutterPt: 0, flipBacks: true,
+      manualDuplex: false, prependBlank: false, cropMarks: false, mirror: false, sourceBox: 'media', autoRotate: false,
+    } }],
+    ['write_print_file', { handle: 7, name: 'duplex-test.pdf' }],
+    ['print_file', { path: '/tmp/plicora/duplex-test.pdf' }],
     ['release', { handle: 7 }],
   ]);
+  assert.equal(statusText(elements), 'Sent to the system print dialog. Choose two-sided, flip on short edge.');
+  replaceSettings(defaultSettings());
 });
 
 test('the desktop host hands over the launch files, later starts and drops', async () => {

@@ -9,8 +9,7 @@ import { currentSettings, defaultSettings, replaceSettings } from '../src/settin
 import { fakeClock } from './fakeClock';
 import { FakeHost, FakePreview, NamedDocument } from './fakeHost';
 import { fakeElements, statusText } from './fakePage';
-
-const settle = () => new Promise((resolve) => setImmediate(resolve));
+import { until } from './until';
 
 test('status texts name pages and sheet faces', () => {
   assert.equal(sheetFacesText(6, 4), '6 pages → 4 sheet faces');
@@ -154,7 +153,7 @@ test('the faces of the settings on screen are planned at once; Export alone make
   // An export holds its output while a plan with numbering follows.
   const finishSaving = host.saving.shut();
   const exporting = delivery.exportOutput();
-  await settle();
+  await host.saving.reached();
   replaceSettings({ ...defaultSettings(), chainNumbers: true });
   await pipeline.regenerate();
   finishSaving();
@@ -177,8 +176,8 @@ test('the faces of the settings on screen are planned at once; Export alone make
   const finishPlanning = host.planned.shut();
   const planning = pipeline.regenerate();
   const opening = pipeline.open(host.documentAt('b.pdf'));
-  await settle();
-  assert.ok(host.unfreed().includes('a.pdf'));
+  await host.planned.reached();
+  await until(() => pipeline.documentName === 'b.pdf', 'b.pdf opened');
   finishPlanning();
   await Promise.all([planning, opening]);
   await pipeline.settled();
@@ -217,7 +216,7 @@ test('slider steps while a plan is under way give one plan more, with the latest
     replaceSettings({ ...defaultSettings(), gutterPt });
     return pipeline.regenerate();
   });
-  await settle();
+  await host.planned.reached();
   finishPlanning();
   await Promise.all(steps);
   await pipeline.settled();
@@ -253,7 +252,7 @@ test('Export made while the document it was asked for is replaced delivers nothi
   const finishPlanning = host.planned.shut();
   const opening = pipeline.open(host.documentAt('b.pdf'));
   const exporting = delivery.exportOutput();
-  await settle();
+  await host.planned.reached();
   finishPlanning();
   await Promise.all([opening, exporting]);
   assert.deepEqual(host.saved, ['booklet#1(b.pdf) as b-booklet.pdf']);

@@ -3,9 +3,10 @@ import { test } from 'node:test';
 import { reportFailure, setStatus } from '../src/status';
 import { fakeElements } from './fakePage';
 
+const speaking = { log: console.log, error: console.error };
+
 test('a failure is marked and announced at once; the next message looks and sounds normal again', () => {
   const elements = fakeElements();
-  console.error = () => undefined;
   const look = () => {
     const field = elements.get('status-info');
     return [field?.textContent, field?.attributes.get('role'), field?.attributes.get('aria-live'), field?.classes.has('is-error')];
@@ -20,4 +21,9 @@ test('a failure is marked and announced at once; the next message looks and soun
     step();
     assert.deepEqual(look(), expected);
   }
+});
+
+test('the console speaks again once a test with a fake page has ended', () => {
+  assert.equal(console.log, speaking.log);
+  assert.equal(console.error, speaking.error);
 });

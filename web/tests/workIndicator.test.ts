@@ -8,8 +8,6 @@ import { fakeClock } from './fakeClock';
 import { FakeHost, FakePreview } from './fakeHost';
 import { fakeElements } from './fakePage';
 
-const settle = () => new Promise((resolve) => setImmediate(resolve));
-
 test('long opening, planning, Export and the duplex test sheet show what is under way over the last sheet until it is done', async () => {
   const elements = fakeElements();
   const host = new FakeHost();
@@ -39,7 +37,7 @@ test('long opening, planning, Export and the duplex test sheet show what is unde
     host.failing = failing ?? null;
     const finish = host[gate].shut();
     const working = start();
-    await settle();
+    await host[gate].reached();
     clock.advance(299);
     assert.equal(shown(), null, `${name} before 300 ms`);
     clock.advance(1);
