@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "display_test_support.h"
 #include "documents/document_store.h"
 #include "service_test_support.h"
 
@@ -45,11 +46,8 @@ constexpr char kFetch[] = R"(
 class PageSchemeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!gtk_init_check(nullptr, nullptr)) {
-      if (g_getenv("PLICORA_REQUIRE_DISPLAY") != nullptr) {
-        FAIL() << "no display, though one was required";
-      }
-      GTEST_SKIP() << "needs a display: the copy of this test labelled gui runs under Xvfb";
+    if (!testing::displayOpened()) {
+      GTEST_SKIP() << testing::kNeedsDisplay;
     }
     source_ = store_.keep(testing::bytesOf("%PDF-1.7 source 0123456789"));
     output_ = store_.keep(testing::bytesOf("%PDF-1.7 output abcdefghij"));
