@@ -128,7 +128,6 @@ struct FlowRecord {
   GApplication* program = nullptr;
   const CommandTable* commands = nullptr;
   std::vector<std::string> answers;
-  bool ended = false;
 };
 
 std::string answerText(const std::string& command, const Outcome& outcome) {
