@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "display_test_support.h"
 #include "service_test_support.h"
 
 namespace plicora::host {
@@ -18,11 +19,8 @@ class RecentDocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The list reads its limits from the display's settings; without them it may drop entries.
-    if (!gtk_init_check(nullptr, nullptr)) {
-      if (g_getenv("PLICORA_REQUIRE_DISPLAY") != nullptr) {
-        FAIL() << "no display, though one was required";
-      }
-      GTEST_SKIP() << "needs a display: the copy of this test labelled gui runs under Xvfb";
+    if (!testing::displayOpened()) {
+      GTEST_SKIP() << testing::kNeedsDisplay;
     }
     char pattern[] = "/tmp/plicora-recent-XXXXXX";
     folder_ = mkdtemp(pattern);

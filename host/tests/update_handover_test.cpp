@@ -5,11 +5,20 @@
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "base/worker_pool.h"
+#include "bridge/command_table.h"
+#include "update/loopback_https_server.h"
 #include "update/package_installer.h"
+#include "update/release_fixtures.h"
+#include "update/update_commands.h"
 #include "update/update_error.h"
+#include "update/update_service.h"
 
 namespace plicora::host {
 namespace {
@@ -110,6 +119,128 @@ TEST_F(PackageHandoverTest, FailsAndRemovesThePackageWithoutAnInstaller) {
         std::exit(2);
       },
       ::testing::ExitedWithCode(0), "no application is registered to install Debian packages");
+}
+
+// ---- The update flow as the page drives it, against the fake update server ----------------------
+
+// The commands of the flow and what they answered, in order.
+struct FlowRecord {
+  GApplication* program = nullptr;
+  const CommandTable* commands = nullptr;
+  std::vector<std::string> answers;
+};
+
+std::string answerText(const std::string& command, const Outcome& outcome) {
+  return command + (outcome.succeeded ? " answered " + outcome.value.dump()
+                                      : " failed with " + outcome.failure);
+}
+
+// A failure ends the flow, and the program with it, as the page would stop asking.
+void stopUnlessAnswered(FlowRecord& flow, const Outcome& outcome) {
+  if (!outcome.succeeded) {
+    g_application_quit(flow.program);
+  }
+}
+
+void downloadAndInstall(FlowRecord& flow, std::int64_t rid) {
+  flow.commands->dispatch("download_and_install", {{"rid", rid}}, Reply([&flow](Outcome outcome) {
+                            flow.answers.push_back(answerText("download_and_install", outcome));
+                            stopUnlessAnswered(flow, outcome);
+                          }));
+}
+
+void checkThenInstall(GApplication*, gpointer data) {
+  auto& flow = *static_cast<FlowRecord*>(data);
+  g_application_hold(flow.program);
+  flow.commands->dispatch(
+      "check_update", Json::object(), Reply([&flow](Outcome outcome) {
+        flow.answers.push_back(outcome.succeeded
+                                   ? "check_update offered " + outcome.value["version"].dump()
+                                   : answerText("check_update", outcome));
+        stopUnlessAnswered(flow, outcome);
+        if (outcome.succeeded) {
+          downloadAndInstall(flow, outcome.value["rid"].get<std::int64_t>());
+        }
+      }));
+}
+
+// A guard against a program that never ends, which the expectations then report.
+gboolean giveUp(gpointer data) {
+  g_application_quit(static_cast<FlowRecord*>(data)->program);
+  return G_SOURCE_REMOVE;
+}
+
+// Runs check_update and download_and_install in a program of their own, as the page asks for
+// them, and reports on standard error what each answered, whether the installer received the
+// package and whether the program ended without being told to by the test.
+void runUpdateFlow(const testing::ReleaseFixtures& fixtures) {
+  std::string folder = isolateDesktopFolders();
+  std::string receivedPath = folder + "/received.deb";
+  registerFakeInstaller(folder, receivedPath);
+  testing::LoopbackHttpsServer server(fixtures.certificateFile, fixtures.keyFile);
+  const std::vector<std::uint8_t> package(kPackage, kPackage + sizeof kPackage - 1);
+  server.serve("/release.deb", {200, "application/octet-stream", kPackage, ""});
+  server.serve(
+      "/dl/linux/latest.json",
+      {200, "application/json",
+       R"({"version":"2.2.0","platforms":{"linux-x86_64-deb":{"url":")" +
+           server.url("/release.deb") + R"(","signature":")" + fixtures.sign(package) + R"("}}})",
+       ""});
+  ConfiguredUpdates updates{std::make_unique<UpdateService>(
+                                UpdaterConfig{server.url("/dl/linux/latest.json"),
+                                              fixtures.releasePublicKey, "2.1.1", fixtures.caFile}),
+                            std::nullopt};
+  WorkerPool workers(1);
+  CommandTable commands;
+  addUpdateCommands(commands, updates, workers);
+
+  FlowRecord flow;
+  flow.commands = &commands;
+  flow.program = g_application_new("app.plicora.UpdateFlowTest", G_APPLICATION_NON_UNIQUE);
+  g_application_set_default(flow.program);
+  g_signal_connect(flow.program, "activate", G_CALLBACK(checkThenInstall), &flow);
+  guint guard = g_timeout_add_seconds(120, giveUp, &flow);
+  g_application_run(flow.program, 0, nullptr);
+  const bool guardFired = g_main_context_find_source_by_id(nullptr, guard) == nullptr;
+  if (!guardFired) {
+    g_source_remove(guard);
+  }
+  workers.stop();
+
+  std::string afterwards = "no answer";
+  commands.dispatch("relaunch", Json::object(), Reply([&afterwards](Outcome outcome) {
+                      afterwards = answerText("relaunch", outcome);
+                    }));
+  const bool received = receivedPackage(receivedPath);
+  for (const std::string& answer : flow.answers) {
+    std::fprintf(stderr, "%s\n", answer.c_str());
+  }
+  std::fprintf(stderr, "%s\ninstaller %s\nprogram %s\n", afterwards.c_str(),
+               received ? "received the package" : "received nothing",
+               guardFired ? "still running after two minutes" : "ended");
+  g_object_unref(flow.program);
+}
+
+TEST_F(PackageHandoverTest, DownloadAndInstallHandsThePackageToTheInstallerAndEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        testing::ReleaseFixtures fixtures;
+        if (auto missing = testing::ReleaseFixtures::make(fixtures)) {
+          std::fprintf(stderr, "the update flow cannot run: %s\n", missing->c_str());
+          std::exit(1);
+        }
+        // The staged package and the desktop folders land in the fixtures' folder.
+        g_setenv("TMPDIR", fixtures.folder.c_str(), TRUE);
+        runUpdateFlow(fixtures);
+        fixtures.remove();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "check_update offered \"2.2.0\"\n"
+      "download_and_install answered null\n"
+      "relaunch failed with unknown command \"relaunch\"\n"
+      "installer received the package\n"
+      "program ended\n");
 }
 
 }  // namespace

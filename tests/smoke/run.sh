@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real desktop program under Xvfb with a PDF argument, waits for the page's ready
 # line, and checks a screenshot: the window is drawn, its toolbar row is light, and the sheet
-# preview shows the opened PDF. Then a second start must hand over and exit 0 without a window,
-# and Ctrl+E must open the save dialog.
+# preview shows the opened PDF. Then a second start must hand over its PDF and exit 0 without a
+# window, and the running window must show that PDF; Print, without a print queue, must open the
+# output in the PDF application; Ctrl+E must open the save dialog; and once Ctrl+Q has ended the
+# program, its window state must be in its file.
 # Usage: run.sh PATH_TO_PLICORA [SCREENSHOT_DIR]. Fails, naming the packages, when display tools
 # are missing.
 set -euo pipefail

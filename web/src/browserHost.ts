@@ -174,8 +174,8 @@ export class BrowserHost implements EngineHost {
     return null;
   }
 
-  async printOutput(): Promise<boolean> {
-    return false;
+  async printOutput(): Promise<null> {
+    return null;
   }
 
   rememberRecent(): void {}

@@ -4,7 +4,7 @@
 // files, and sends the files of the program's start, of later starts and of drops as events.
 import type { PreviewSource } from './documentReading';
 import { facePlanOf, type FacePlan } from './facePlan';
-import type { DocumentChoice, DocumentReceiver, EngineDocument, EngineHost, ProgressState } from './host';
+import type { DocumentChoice, DocumentReceiver, EngineDocument, EngineHost, PrintRoute, ProgressState } from './host';
 import { Lease } from './lease';
 import { firstPdfPath, lastPathComponent } from './names';
 import type { EngineStep } from './options';
@@ -93,10 +93,10 @@ export class DesktopHost implements EngineHost {
     return lastPathComponent(path);
   }
 
-  async printOutput(output: EngineDocument, fileName: string): Promise<boolean> {
+  async printOutput(output: EngineDocument, fileName: string): Promise<PrintRoute> {
     const path = await this.bridge.invoke<string>('write_print_file', { handle: handleOf(output), name: fileName });
-    await this.bridge.invoke('print_file', { path });
-    return true;
+    const route = await this.bridge.invoke<string>('print_file', { path });
+    return route === 'pdf_application' ? 'application' : 'dialog';
   }
 
   rememberRecent(path: string): void {

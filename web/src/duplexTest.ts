@@ -26,9 +26,9 @@ export class DuplexTestDelivery {
     try {
       const sheet = await this.made(settings);
       try {
-        const printed = await this.host.printOutput(sheet.value, DUPLEX_TEST_FILE);
-        if (!printed) await this.host.saveOutput(sheet.value, DUPLEX_TEST_FILE);
-        setStatus(duplexTestStatus(settings, printed, DUPLEX_TEST_FILE));
+        const route = await this.host.printOutput(sheet.value, DUPLEX_TEST_FILE);
+        if (route === null) await this.host.saveOutput(sheet.value, DUPLEX_TEST_FILE);
+        setStatus(duplexTestStatus(settings, route, DUPLEX_TEST_FILE));
       } finally {
         sheet.release();
       }

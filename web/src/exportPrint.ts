@@ -1,7 +1,8 @@
 // Delivering the output: Export saves it where the user chooses, Print hands a copy to the
-// system's print dialog. Both act on the settings on screen: they wait for the opening and the
-// plan under way, refuse when the latest plan failed, and only then have the whole output made,
-// name the file after it and hold it until the host is done with it.
+// system's print dialog, or to the PDF application where no printer can take it. Both act on the
+// settings on screen: they wait for the opening and the plan under way, refuse when the latest
+// plan failed, and only then have the whole output made, name the file after it and hold it until
+// the host is done with it.
 import type { EngineHost } from './host';
 import type { DocumentPipeline, MadeOutput } from './pipeline';
 import { printedStatus } from './printAdvice';
@@ -29,8 +30,8 @@ export class OutputDelivery {
 
   printOutput(): Promise<void> {
     return this.deliver('Print', async (output) => {
-      const sent = await this.host.printOutput(output.lease.value, output.fileName);
-      setStatus(sent ? printedStatus(output.settings) : 'Printing needs the desktop app.');
+      const route = await this.host.printOutput(output.lease.value, output.fileName);
+      setStatus(route === null ? 'Printing needs the desktop app.' : printedStatus(output.settings, route, output.fileName));
     });
   }
 

@@ -34,6 +34,10 @@ export interface DocumentReceiver {
 
 export type ProgressState = 'indeterminate' | 'none';
 
+// Where a printed output went: the system's print dialog, or the PDF application, to be printed
+// there.
+export type PrintRoute = 'dialog' | 'application';
+
 export interface EngineHost {
   // Whether `documentAt` can open a document by its path, as the recent files need.
   readonly opensPaths: boolean;
@@ -50,9 +54,9 @@ export interface EngineHost {
   // Saves `output` under a name the user may change from `fileName`; answers the name of the
   // file written for the status, or null when there is nothing to report.
   saveOutput(output: EngineDocument, fileName: string): Promise<string | null>;
-  // Hands a copy of `output` named `fileName` to the system's print dialog; answers false where
-  // there is no print dialog to hand it to.
-  printOutput(output: EngineDocument, fileName: string): Promise<boolean>;
+  // Hands a copy of `output` named `fileName` to the system's print dialog, or to the PDF
+  // application where no printer can take it; answers which, or null where the host cannot print.
+  printOutput(output: EngineDocument, fileName: string): Promise<PrintRoute | null>;
   // The duplex test sheet for the booklet's option record, kept as an output: the caller's to
   // release.
   duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>>;

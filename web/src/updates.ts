@@ -75,8 +75,9 @@ function askQuestion(shell: UpdateShell, message: string, okLabel: string): Prom
   });
 }
 
-// The desktop flow: the host checks, downloads, verifies and installs; the program then starts
-// again. The status keeps its last text whatever happens.
+// The desktop flow: the host checks, downloads and verifies, hands the package to the desktop's
+// software installer and ends the program; the next start is the new version. Nothing is asked of
+// the host after that. The status keeps its last text whatever happens.
 export async function checkForUpdate(shell: UpdateShell = pageShell): Promise<void> {
   try {
     const update = await shell.invoke<UpdateRecord | null>('check_update');
@@ -94,7 +95,6 @@ export async function checkForUpdate(shell: UpdateShell = pageShell): Promise<vo
     } finally {
       await ignoreFailure(shell.invoke('set_progress', { state: 'none' }));
     }
-    await shell.invoke('relaunch');
   } catch (error) {
     console.warn('plicora: update check ended', error);
   }

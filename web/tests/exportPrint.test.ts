@@ -90,3 +90,20 @@ test('after a failed plan Export and Print make nothing and say why; an impositi
   assert.deepEqual(page.host.violations, []);
   replaceSettings(defaultSettings());
 });
+
+test('Print says where the file went: the print dialog, or the PDF application where no printer could take it', async () => {
+  const page = await openedPage();
+  const cases: ['dialog' | 'application', Partial<Settings>, string][] = [
+    ['dialog', {}, 'Sent to the system print dialog. Choose two-sided, flip on short edge.'],
+    ['application', {}, 'Opened a-booklet.pdf in your PDF application: print it two-sided there, flipping on the short edge.'],
+    ['application', { format: 'nup', cols: 2 }, 'Opened a-2x1.pdf in your PDF application: print it there.'],
+  ];
+  for (const [route, changes, status] of cases) {
+    page.host.printRoute = route;
+    await page.change(changes);
+    await page.delivery.printOutput();
+    assert.equal(statusText(page.elements), status, `${route} ${JSON.stringify(changes)}`);
+  }
+  assert.deepEqual(page.host.violations, []);
+  replaceSettings(defaultSettings());
+});

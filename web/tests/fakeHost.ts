@@ -4,7 +4,7 @@
 import type { PreviewSource } from '../src/documentReading';
 import type { FacePlan } from '../src/facePlan';
 import type { FoldedBook } from '../src/folding';
-import type { DocumentChoice, EngineDocument, EngineHost } from '../src/host';
+import type { DocumentChoice, EngineDocument, EngineHost, PrintRoute } from '../src/host';
 import { Lease } from '../src/lease';
 import type { EngineStep } from '../src/options';
 import type { SheetPreview } from '../src/pipeline';
@@ -73,6 +73,8 @@ export class FakeHost implements EngineHost {
   failing: string | null = null;
   // False for a host without a print dialog, which then saves what it was asked to print.
   canPrint = true;
+  // Where a printed output goes when the host prints.
+  printRoute: PrintRoute = 'dialog';
   // The option records of the duplex test sheets made.
   readonly testSheets: Record<string, unknown>[] = [];
   // The plans asked for, as "layout+layout(document) [sheets]", and the options of each.
@@ -148,11 +150,11 @@ export class FakeHost implements EngineHost {
     return fileName;
   }
 
-  async printOutput(output: EngineDocument, fileName: string): Promise<boolean> {
-    if (!this.canPrint) return false;
+  async printOutput(output: EngineDocument, fileName: string): Promise<PrintRoute | null> {
+    if (!this.canPrint) return null;
     this.printed.push(`${this.use(output, 'print').name} as ${fileName}`);
     this.log.push(`printed ${this.printed.at(-1)}`);
-    return true;
+    return this.printRoute;
   }
 
   async duplexTestSheet(options: Record<string, unknown>): Promise<Lease<EngineDocument>> {

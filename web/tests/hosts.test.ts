@@ -88,17 +88,23 @@ test('the desktop host saves and prints through its dialogs', async () => {
     assert.equal(await host.saveOutput(document, 'a-booklet.pdf'), reported);
     assert.deepEqual(fake.commands().slice(1), commands);
   }
-  const fake = fakeBridge({
-    open_document: () => ({ handle: 4, pages: 2 }),
-    write_print_file: () => '/tmp/plicora/a-booklet.pdf',
-    print_file: () => null,
-  });
-  const host = new DesktopHost(fake.bridge);
-  assert.equal(await host.printOutput((await host.documentAt('/a.pdf').load()).value, 'a-booklet.pdf'), true);
-  assert.deepEqual(fake.calls.slice(1), [
-    ['write_print_file', { handle: 4, name: 'a-booklet.pdf' }],
-    ['print_file', { path: '/tmp/plicora/a-booklet.pdf' }],
-  ]);
+  // The host answers the way the file went.
+  for (const [answer, route] of [
+    ['print_dialog', 'dialog'],
+    ['pdf_application', 'application'],
+  ]) {
+    const fake = fakeBridge({
+      open_document: () => ({ handle: 4, pages: 2 }),
+      write_print_file: () => '/tmp/plicora/a-booklet.pdf',
+      print_file: () => answer,
+    });
+    const host = new DesktopHost(fake.bridge);
+    assert.equal(await host.printOutput((await host.documentAt('/a.pdf').load()).value, 'a-booklet.pdf'), route);
+    assert.deepEqual(fake.calls.slice(1), [
+      ['write_print_file', { handle: 4, name: 'a-booklet.pdf' }],
+      ['print_file', { path: '/tmp/plicora/a-booklet.pdf' }],
+    ]);
+  }
 });
 
 test('the duplex test sheet of the settings on screen is made, printed and released through the bridge', async () => {

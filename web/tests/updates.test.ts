@@ -50,13 +50,13 @@ test('isNewerVersion compares dotted numbers part by part', () => {
   for (const [a, b, newer] of cases) assert.equal(isNewerVersion(a, b), newer, `${a} newer than ${b}`);
 });
 
-test('on consent the update is downloaded, installed and the program relaunched', async () => {
+// The host ends the program once download_and_install has answered: the flow asks nothing after.
+test('on consent the update is downloaded and handed to the installer, and the flow ends there', async () => {
   const fake = fakeShell({
     check_update: () => offer,
     message_dialog: () => true,
     set_progress: () => null,
     download_and_install: () => null,
-    relaunch: () => null,
   });
   await checkForUpdate(fake.shell);
   assert.deepEqual(fake.calls, [
@@ -74,7 +74,6 @@ test('on consent the update is downloaded, installed and the program relaunched'
     ['set_progress', { state: 'indeterminate' }],
     ['download_and_install', { rid: 7 }],
     ['set_progress', { state: 'none' }],
-    ['relaunch', {}],
   ]);
   assert.deepEqual(fake.statuses, ['Downloading update 2.2.0…']);
 });
@@ -100,7 +99,6 @@ test('a failed download keeps the status and returns the progress indicator to n
     message_dialog: () => true,
     set_progress: () => null,
     download_and_install: fails('The signature verification failed'),
-    relaunch: () => null,
   });
   await checkForUpdate(fake.shell);
   assert.deepEqual(fake.commands(), ['check_update', 'message_dialog', 'set_progress', 'download_and_install', 'set_progress']);
@@ -114,10 +112,9 @@ test('a progress indicator that fails does not stop the install', async () => {
     message_dialog: () => true,
     set_progress: fails('no launcher'),
     download_and_install: () => null,
-    relaunch: () => null,
   });
   await checkForUpdate(fake.shell);
-  assert.deepEqual(fake.commands().at(-1), 'relaunch');
+  assert.deepEqual(fake.commands(), ['check_update', 'message_dialog', 'set_progress', 'download_and_install', 'set_progress']);
 });
 
 // The Android manifest as the web service would answer.

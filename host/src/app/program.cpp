@@ -19,7 +19,7 @@ Program::Program(GtkApplication* app, std::vector<std::string> launchArguments)
   addShellCommands(commands_, launchArguments_);
   addDocumentCommands(commands_, {documents_, workers_, chosenPaths_});
   addDesktopCommands(commands_, {dialogs_, printing_, session_, chosenPaths_});
-  addUpdateCommands(commands_, updates_, workers_, launchArguments_);
+  addUpdateCommands(commands_, updates_, workers_);
   workers_.post([temporaryRoot = std::string(g_get_tmp_dir())] {
     removeStalePrintFiles(temporaryRoot, kPrintFileLifetime);
   });

@@ -36,16 +36,21 @@ PathAnswer answerWithRecordedPath(Reply reply, ChosenPaths& chosenPaths) {
       };
 }
 
+// The page words its status after the way the file went.
+const char* routeName(PrintRoute route) {
+  return route == PrintRoute::pdfApplication ? "pdf_application" : "print_dialog";
+}
+
 void printFileCommand(PrintPlatform& printing, const Json& args, Reply reply) {
   std::string path = requireText(args, "print_file", "path");
   if (!isInPrintFolder(path, g_get_tmp_dir())) {
     throw std::runtime_error(std::string(kPathNotChosen));
   }
-  printFile(printing, path, [shared = share(std::move(reply))](std::optional<std::string> failure) {
-    if (failure) {
-      std::move(*shared).reject(*failure);
+  printFile(printing, path, [shared = share(std::move(reply))](const PrintEnd& end) {
+    if (end.failure) {
+      std::move(*shared).reject(*end.failure);
     } else {
-      std::move(*shared).resolve(nullptr);
+      std::move(*shared).resolve(routeName(end.route));
     }
   });
 }

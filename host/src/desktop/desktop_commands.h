@@ -21,7 +21,8 @@ struct DesktopServices {
 
 // Adds print_file, add_recent_document, set_progress, notification_permission, notify,
 // open_dialog, save_dialog, message_dialog, open_url and quit. Main thread only. print_file
-// prints only files in the program's print folder; any other path fails with kPathNotChosen.
+// prints only files in the program's print folder; any other path fails with kPathNotChosen. It
+// answers the way the file went: "print_dialog" or "pdf_application".
 void addDesktopCommands(CommandTable& commands, DesktopServices services);
 
 }  // namespace plicora::host

@@ -8,9 +8,9 @@ namespace {
 
 void openInstead(PrintPlatform& platform, const std::string& path, const PrintCompletion& done) {
   if (platform.openWithDefaultApplication(path)) {
-    done(std::nullopt);
+    done({PrintRoute::pdfApplication, std::nullopt});
   } else {
-    done(kNoPrintApplication);
+    done({PrintRoute::pdfApplication, kNoPrintApplication});
   }
 }
 
@@ -18,7 +18,7 @@ void openInstead(PrintPlatform& platform, const std::string& path, const PrintCo
 
 void printFile(PrintPlatform& platform, const std::string& path, PrintCompletion done) {
   if (!platform.isReadableFile(path)) {
-    done(kNoPrintApplication);
+    done({PrintRoute::printDialog, kNoPrintApplication});
     return;
   }
   platform.findPrinters([&platform, path, done = std::move(done)](bool canPrint) {
@@ -32,11 +32,11 @@ void printFile(PrintPlatform& platform, const std::string& path, PrintCompletion
           openInstead(platform, path, done);
           return;
         case PrintDialogResult::failed:
-          done(outcome.reason);
+          done({PrintRoute::printDialog, outcome.reason});
           return;
         case PrintDialogResult::sent:
         case PrintDialogResult::cancelled:
-          done(std::nullopt);
+          done({PrintRoute::printDialog, std::nullopt});
           return;
       }
     });

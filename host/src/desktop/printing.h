@@ -32,8 +32,17 @@ class PrintPlatform {
   virtual bool openWithDefaultApplication(const std::string& path) = 0;
 };
 
-// Completes with no failure, or with the failure text the page shows.
-using PrintCompletion = std::function<void(std::optional<std::string> failure)>;
+// Where a printed file went: to the print dialog (sent there, or cancelled by the user), or to the
+// default PDF application, where the user prints it.
+enum class PrintRoute { printDialog, pdfApplication };
+
+// How a print ended: the way the file went, or the failure text the page shows.
+struct PrintEnd {
+  PrintRoute route = PrintRoute::printDialog;
+  std::optional<std::string> failure;
+};
+
+using PrintCompletion = std::function<void(PrintEnd)>;
 
 // A readable file goes to the print dialog when there is a printer; a job that could not be sent,
 // or a system without printing, opens the file in the default PDF application instead, where the

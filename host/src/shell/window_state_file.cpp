@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/identity.h"
@@ -114,12 +115,17 @@ FollowedWindow* followedOf(GtkWindow* window) {
   return static_cast<FollowedWindow*>(g_object_get_data(G_OBJECT(window), "plicora-state"));
 }
 
-}  // namespace
-
-WindowStateFile::WindowStateFile() {
+std::string defaultStatePath() {
   g_autofree char* path =
       g_build_filename(g_get_user_config_dir(), kIdentifier, kFileName, nullptr);
-  path_ = path;
+  return path;
+}
+
+}  // namespace
+
+WindowStateFile::WindowStateFile() : WindowStateFile(defaultStatePath()) {}
+
+WindowStateFile::WindowStateFile(std::string path) : path_(std::move(path)) {
   g_autofree char* text = nullptr;
   gsize length = 0;
   if (g_file_get_contents(path_.c_str(), &text, &length, nullptr)) {

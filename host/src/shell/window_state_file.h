@@ -15,6 +15,8 @@ class WindowStateFile {
   // Reads ".window-state.json" in the program's folder under the user's configuration folder.
   // A missing or invalid file counts as empty, and nothing is reported.
   WindowStateFile();
+  // Reads the file at `path` the same way.
+  explicit WindowStateFile(std::string path);
 
   // Writes every known state through a temporary file beside the target, creating the folder
   // when missing. A failure is one line on standard error.

@@ -1,10 +1,7 @@
 #include "update/update_commands.h"
 
 #include <gio/gio.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -17,9 +14,6 @@
 
 namespace plicora::host {
 namespace {
-
-// What the kernel adds to the link of a running executable whose file was replaced or removed.
-constexpr char kReplacedFileMark[] = " (deleted)";
 
 void checkUpdateCommand(const ConfiguredUpdates& configured, WorkerPool& workers, Reply reply) {
   if (configured.refusal) {
@@ -45,9 +39,10 @@ void checkUpdateCommand(const ConfiguredUpdates& configured, WorkerPool& workers
       });
 }
 
-// The package goes to the desktop's software installer, which replaces the program; this
-// instance ends at once so that the installer finds it closed. The page attaches no listener
-// to the download's progress.
+// The package goes to the desktop's software installer, which asks the user and installs it in
+// its own time; the program cannot tell when it has, so it does not start itself again. It answers
+// the page and ends at once, so that the installer finds it closed and the next start is the new
+// version. The page attaches no listener to the download's progress.
 void downloadAndInstallCommand(const ConfiguredUpdates& configured, WorkerPool& workers,
                                std::int64_t rid, Reply reply) {
   if (!configured.service) {
@@ -77,31 +72,6 @@ void downloadAndInstallCommand(const ConfiguredUpdates& configured, WorkerPool& 
       });
 }
 
-// The program replaces itself with a fresh start of its executable, with its own arguments; only
-// a failure returns. The executable is taken by its path rather than as the running file, so
-// that a program replaced on disk starts in its new version.
-void relaunchCommand(const std::vector<std::string>& launchArguments, Reply reply) {
-  g_autoptr(GError) error = nullptr;
-  g_autofree char* executable = g_file_read_link("/proc/self/exe", &error);
-  if (executable == nullptr) {
-    std::move(reply).reject(std::string("Plicora could not be restarted: ") + error->message);
-    return;
-  }
-  if (g_str_has_suffix(executable, kReplacedFileMark)) {
-    executable[strlen(executable) - strlen(kReplacedFileMark)] = '\0';
-  }
-  std::vector<char*> argv;
-  if (launchArguments.empty()) {
-    argv.push_back(executable);
-  }
-  for (const std::string& argument : launchArguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  execv(executable, argv.data());
-  std::move(reply).reject(std::string("Plicora could not be restarted: ") + std::strerror(errno));
-}
-
 }  // namespace
 
 ConfiguredUpdates updatesFromBuildSettings() {
@@ -118,17 +88,13 @@ ConfiguredUpdates updatesFromBuildSettings() {
   }
 }
 
-void addUpdateCommands(CommandTable& table, const ConfiguredUpdates& updates, WorkerPool& workers,
-                       const std::vector<std::string>& launchArguments) {
+void addUpdateCommands(CommandTable& table, const ConfiguredUpdates& updates, WorkerPool& workers) {
   table.add("check_update", [&updates, &workers](const Json&, Reply reply) {
     checkUpdateCommand(updates, workers, std::move(reply));
   });
   table.add("download_and_install", [&updates, &workers](const Json& args, Reply reply) {
     std::int64_t rid = requireInt(args, "download_and_install", "rid");
     downloadAndInstallCommand(updates, workers, rid, std::move(reply));
-  });
-  table.add("relaunch", [launchArguments](const Json&, Reply reply) {
-    relaunchCommand(launchArguments, std::move(reply));
   });
 }
 

@@ -1,10 +1,9 @@
-// The update commands the page invokes: check_update, download_and_install and relaunch.
+// The update commands the page invokes: check_update and download_and_install.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/worker_pool.h"
 #include "bridge/command_table.h"
@@ -25,9 +24,8 @@ struct ConfiguredUpdates {
 ConfiguredUpdates updatesFromBuildSettings();
 
 // Adds the update commands; checks and downloads run on `workers`. `updates` and `workers` must
-// outlive the commands, and the workers must stop before the updates go. `launchArguments` is
-// the program's own argument list, its path first; relaunch starts the program again with it.
-void addUpdateCommands(CommandTable& table, const ConfiguredUpdates& updates, WorkerPool& workers,
-                       const std::vector<std::string>& launchArguments);
+// outlive the commands, and the workers must stop before the updates go. A download_and_install
+// that hands the package to the software installer answers null, then ends the program.
+void addUpdateCommands(CommandTable& table, const ConfiguredUpdates& updates, WorkerPool& workers);
 
 }  // namespace plicora::host
