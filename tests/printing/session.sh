@@ -47,19 +47,8 @@ qpdf "$work/drawn.pdf" "$work/Leaflet.pdf" 2>/dev/null || [ $? -eq 3 ]
 
 start_print_server "$work/cups" || fail "the print server did not start"
 
-status_lines() { grep -a '^plicora: status ' "$log" | sed 's/^plicora: status //' || true; }
-
-# Waits for a status line that matches the extended pattern $1 after the first $2 lines; prints it.
-wait_for_status() {
-  local line=""
-  for _ in $(seq 1 120); do
-    line=$(status_lines | tail -n +"$(($2 + 1))" | grep -E -m1 -- "$1" || true)
-    [ -n "$line" ] && break
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
-    sleep 0.5
-  done
-  echo "$line"
-}
+# shellcheck source=../support/program-status.sh
+source "$tests/../support/program-status.sh"
 
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true; }
 

@@ -100,18 +100,8 @@ if [ -n "${PLICORA_SMOKE_SHOTS:-}" ]; then
 fi
 [ -z "$problem" ] || fail "$problem"
 
-status_lines() { grep -a '^plicora: status ' "$log" | sed 's/^plicora: status //' || true; }
-
-# Waits for a status line after the first $1 lines that matches the extended pattern $2; prints it.
-wait_for_status() {
-  local line=""
-  for _ in $(seq 1 60); do
-    line=$(status_lines | tail -n +"$(($1 + 1))" | grep -E -m1 -- "$2" || true)
-    [ -n "$line" ] && break
-    sleep 0.5
-  done
-  echo "$line"
-}
+# shellcheck source=../support/program-status.sh
+source "$(dirname "$0")/../support/program-status.sh"
 
 # A second start hands its arguments to the running program and ends at once with status 0. The
 # running window opens the handed-over file: the status counts its six pages, and the preview
@@ -120,7 +110,7 @@ before=$(status_lines | grep -c .) || true
 timeout 30 "$program" "$work/Second.pdf" >"$work/second.log" 2>&1 || fail "second start: status $?"
 windows=$(plicora_windows | grep -c .) || true
 [ "$windows" -eq 1 ] || fail "the second start opened a window ($windows windows titled Plicora)"
-status=$(wait_for_status "$before" "^6 pages")
+status=$(wait_for_status "^6 pages" "$before")
 [ "$status" = "6 pages → 4 sheet faces" ] ||
   fail "the window did not open the handed-over file (status \"$status\")"
 for _ in $(seq 1 60); do
@@ -142,7 +132,7 @@ read -r centre_x centre_y < <(echo "$((left + width / 2)) $((top + height / 2))"
 xdotool mousemove "$centre_x" "$centre_y"
 before=$(status_lines | grep -c .) || true
 xdotool key ctrl+p
-status=$(wait_for_status "$before" "^(Opened |Sent to the system print dialog)")
+status=$(wait_for_status "^(Opened |Sent to the system print dialog)" "$before")
 expected="Opened Second-booklet.pdf in your PDF application: print it two-sided there, flipping on the short edge."
 [ "$status" = "$expected" ] || fail "after Print the status reads \"$status\", not \"$expected\""
 for _ in $(seq 1 20); do
