@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "update/https_client.h"
 #include "update/installer_kind.h"
 #include "update/loopback_https_server.h"
 #include "update/minisign.h"
@@ -402,20 +403,35 @@ TEST_F(UpdateServiceTest, RefusesAPackageAboveItsLimitAnnouncedOrNot) {
 }
 
 // A server that keeps the connection open without ending its answer is given up on once nothing
-// has arrived for the stall time (60 s in the program).
+// has arrived for the stall time (60 s in the program). Each stalled request is the only one made
+// under the short stall time, so that no request before it is held to it; its own connection and
+// TLS set-up are bounded by the connect time instead.
 TEST_F(UpdateServiceTest, GivesUpOnAnAnswerThatNeverEnds) {
   EXPECT_EQ(UpdaterConfig().stallSeconds, 60);
   UpdaterConfig impatient = config();
   impatient.stallSeconds = 1;
-  UpdateService updates(impatient);
-  serveManifest(manifestFor("2.2.0"));
-  std::int64_t rid = updates.check().value().rid;
-  server_->serve("/release.deb", {200, "application/octet-stream", "", "", false, true});
-  const std::string download = failureOf([&] { updates.downloadVerified(rid, {}); });
-  EXPECT_TRUE(download.starts_with("Operation too slow")) << download;
-  server_->serve(kManifestPath, {200, "application/json", "", "", false, true});
-  const std::string check = failureOf([&] { updates.check(); });
-  EXPECT_TRUE(check.starts_with("Operation too slow")) << check;
+  const HttpsRequest releaseFile{server_->url("/release.deb"),
+                                 "application/octet-stream",
+                                 "Plicora-Updater/2.1.1",
+                                 fixtures_->caFile,
+                                 kMaxReleaseFileBytes,
+                                 "The update package is too large",
+                                 1};
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void()> request;
+  };
+  const Case cases[] = {
+      {"the service's manifest check", kManifestPath, [&] { UpdateService(impatient).check(); }},
+      {"a release file", "/release.deb", [&] { httpsGet(releaseFile); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_->serve(c.path, {200, "application/octet-stream", "", "", false, true});
+    const std::string failure = failureOf(c.request);
+    EXPECT_TRUE(failure.starts_with("Operation too slow")) << failure;
+  }
 }
 
 // ---- Signature details ------------------------------------------------------------------------
