@@ -110,9 +110,11 @@ struct ExpectedAnswer {
 inline void expectAnswers(const CommandTable& commands, std::initializer_list<ExpectedAnswer> cases,
                           std::source_location caller = std::source_location::current()) {
   for (const ExpectedAnswer& c : cases) {
+    const ::testing::ScopedTrace row(caller.file_name(), static_cast<int>(caller.line()),
+                                     std::string(c.command) + " " + c.args.dump());
     Outcome outcome = invoke(commands, c.command, c.args, caller);
-    EXPECT_TRUE(outcome.succeeded) << c.command << ": " << outcome.failure;
-    EXPECT_EQ(outcome.value, c.value) << c.command;
+    EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, c.value);
   }
 }
 
@@ -127,9 +129,11 @@ inline void expectFailures(const CommandTable& commands,
                            std::initializer_list<ExpectedFailure> cases,
                            std::source_location caller = std::source_location::current()) {
   for (const ExpectedFailure& c : cases) {
+    const ::testing::ScopedTrace row(caller.file_name(), static_cast<int>(caller.line()),
+                                     std::string(c.command) + " " + c.args.dump());
     Outcome outcome = invoke(commands, c.command, c.args, caller);
-    EXPECT_FALSE(outcome.succeeded) << c.command;
-    EXPECT_EQ(outcome.failure, c.failure) << c.command;
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.failure, c.failure);
   }
 }
 
