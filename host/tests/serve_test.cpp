@@ -7,6 +7,7 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <source_location>
 #include <string>
 
 #include "serve/kept_documents.h"
@@ -501,12 +502,16 @@ TEST_F(LocalServerTest, AnswersOneRangeOfAPageFileAtMost) {
   }
 }
 
-// Runs the main loop until the server has closed `count` connections in all.
-void awaitClosedConnections(const LocalServer& server, std::size_t count) {
-  runMainLoopUntil([&] { return server.connections().closed >= count; },
-                   "the server closing " + std::to_string(count) + " connections");
+// Runs the main loop until the server has closed `count` connections in all, and has opened no
+// others; false when it never does.
+bool awaitClosedConnections(const LocalServer& server, std::size_t count,
+                            std::source_location caller = std::source_location::current()) {
+  const bool closed = runMainLoopUntil(
+      [&] { return server.connections().closed >= count; },
+      "the server's count of closed connections reaching " + std::to_string(count), caller);
   EXPECT_EQ(server.connections().opened, count);
   EXPECT_EQ(server.connections().closed, count);
+  return closed;
 }
 
 TEST_F(LocalServerTest, ClosesEveryConnectionItsClientCloses) {
@@ -550,7 +555,7 @@ TEST_F(LocalServerTest, ClosesAnsweredAndIdleConnections) {
     const std::size_t closedBefore = c.server.connections().closed;
     const int fd = connectAndSend(c.server.port(), c.request);
     ASSERT_GE(fd, 0);
-    awaitClosedConnections(c.server, closedBefore + 1);
+    ASSERT_TRUE(awaitClosedConnections(c.server, closedBefore + 1));
     const Response answer = answerOn(fd);
     EXPECT_TRUE(answer.closedByServer);
     EXPECT_EQ(answer.status, c.status);
