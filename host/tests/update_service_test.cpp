@@ -430,7 +430,7 @@ TEST_F(UpdateServiceTest, GivesUpOnAnAnswerThatNeverEnds) {
     SCOPED_TRACE(c.what);
     server_->serve(c.path, {200, "application/octet-stream", "", "", false, true});
     const std::string failure = failureOf(c.request);
-    EXPECT_TRUE(failure.starts_with("Operation too slow")) << failure;
+    EXPECT_EQ(failure, "Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds");
   }
 }
 
