@@ -55,10 +55,11 @@ TEST(ServeArgumentsTest, ReadsThePort) {
        "unknown argument \"--port\"; usage: plicora --serve [--port N]"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     ServeArguments read = readServeArguments(c.arguments);
-    EXPECT_EQ(read.serve, c.serve) << c.arguments.back();
-    EXPECT_EQ(read.port, c.port) << c.arguments.back();
-    EXPECT_EQ(read.error, c.error) << c.arguments.back();
+    EXPECT_EQ(read.serve, c.serve);
+    EXPECT_EQ(read.port, c.port);
+    EXPECT_EQ(read.error, c.error);
   }
 }
 
@@ -99,7 +100,8 @@ TEST(RequestPolicyTest, AnswersOnlyItsOwnOriginWithinTheBodyLimit) {
     EXPECT_EQ(refusalStatus({c.host, c.target, c.origin, c.lengths, c.length, c.chunked}, 8417),
               c.status)
         << c.host.value_or("(no host)") << " " << c.target << " "
-        << c.origin.value_or("(no origin)") << " " << c.lengths.value_or("(no length)");
+        << c.origin.value_or("(no origin)") << " " << c.lengths.value_or("(no length)")
+        << (c.chunked ? " chunked" : "");
   }
 }
 
@@ -122,6 +124,8 @@ TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
       {{8, 25}, {"+a10", "+a20"}, "a"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.limits.documents << " documents, " << c.limits.bytes
+                                      << " bytes: " << ::testing::PrintToString(c.steps));
     KeptDocuments documents(c.limits);
     std::map<std::string, std::size_t> sizes;
     for (const std::string& step : c.steps) {
@@ -144,9 +148,9 @@ TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
         bytes += size;
       }
     }
-    EXPECT_EQ(kept, c.kept) << c.steps.back();
-    EXPECT_EQ(documents.count(), kept.size()) << c.steps.back();
-    EXPECT_EQ(documents.heldBytes(), bytes) << c.steps.back();
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(documents.count(), kept.size());
+    EXPECT_EQ(documents.heldBytes(), bytes);
   }
   EXPECT_NE(KeptDocuments::newHandle(), KeptDocuments::newHandle());
 }
@@ -385,29 +389,32 @@ TEST_F(LocalServerTest, PlansTheFacesOfAKeptDocument) {
       {{"layout", "nup"}, {"options", {{"paper", "letter"}, {"cols", 2}, {"rows", 1}}}}};
   KeptSource kept(testing::bytesOf(smallPdf(3)));
   struct Case {
+    const char* what;
     std::string query;
     std::string body;
     int status;
     std::string answer;
   };
   const Case cases[] = {
-      {"handle=" + handle, nlohmann::json{{"steps", steps}, {"sheets", {9}}}.dump(), 200,
+      {"sheet 9", "handle=" + handle, nlohmann::json{{"steps", steps}, {"sheets", {9}}}.dump(), 200,
        planFacesJson(kept, {{"steps", steps}, {"sheets", {9}}}).dump()},
-      {"handle=" + handle, nlohmann::json{{"steps", steps}}.dump(), 200,
+      {"every sheet", "handle=" + handle, nlohmann::json{{"steps", steps}}.dump(), 200,
        planFacesJson(kept, {{"steps", steps}}).dump()},
-      {"handle=" + handle, R"({"steps": [{"layout": "nup", "options": {"cols": 0}}]})", 422,
-       testing::failureOf(
-           [] { imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(3)), R"({"cols":0})"); })},
-      {"handle=" + handle, "not json", 422, ""},
-      {"handle=gone", nlohmann::json{{"steps", steps}}.dump(), 410, ""},
-      {"", nlohmann::json{{"steps", steps}}.dump(), 422,
+      {"refused options", "handle=" + handle,
+       R"({"steps": [{"layout": "nup", "options": {"cols": 0}}]})", 422, testing::failureOf([] {
+         imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(3)), R"({"cols":0})");
+       })},
+      {"not JSON", "handle=" + handle, "not json", 422, ""},
+      {"handle no longer kept", "handle=gone", nlohmann::json{{"steps", steps}}.dump(), 410, ""},
+      {"no handle", "", nlohmann::json{{"steps", steps}}.dump(), 422,
        "a plan names the handle of an opened document"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Response plan = post("/api/plan?" + c.query, c.body);
-    EXPECT_EQ(plan.status, c.status) << c.query << plan.body;
+    EXPECT_EQ(plan.status, c.status) << plan.body;
     if (!c.answer.empty()) {
-      EXPECT_EQ(plan.body, c.answer) << c.query;
+      EXPECT_EQ(plan.body, c.answer);
     }
   }
   EXPECT_EQ(server_.documents()->heldBytes(), kept.parsedSize());
