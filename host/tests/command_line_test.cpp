@@ -32,7 +32,7 @@ TEST(CommandLineTest, HelpAndVersionAreAnsweredWithATextAlone) {
 }
 
 TEST(CommandLineTest, TheTexts) {
-  EXPECT_EQ(versionText(), "plicora 2.1.1\n");
+  EXPECT_EQ(versionText(), "plicora " PLICORA_BUILD_VERSION "\n");
   const std::string help = helpText();
   EXPECT_TRUE(help.starts_with("Usage: plicora [FILE.pdf...]\n       plicora --serve [--port N]\n"))
       << help;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace plicora::host {
 namespace {
 
@@ -44,17 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"plicora", "b.pdf", "a.pdf", "b.pdf"},
                  {"b.pdf", "a.pdf", "b.pdf"}},
         PickCase{"relative path unchanged", {"plicora", "a.pdf"}, {"a.pdf"}},
+        // The program's path is passed over by its place in the list, not by its text.
+        PickCase{"program path named again", {"/tmp/a.pdf", "/tmp/a.pdf"}, {"/tmp/a.pdf"}},
         // Only A-Z fold: a dotless capital I or a fullwidth letter is another character.
         PickCase{"non-ASCII look-alikes not folded",
                  {"plicora", "a.pdF", "b.pd\xEF\xBD\x86"},
                  {"a.pdF"}}),
     [](const testing::TestParamInfo<PickCase>& info) {
-      return "case" + std::to_string(info.index);
+      std::string name = info.param.what;
+      std::replace_if(
+          name.begin(), name.end(),
+          [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+      return name;
     });
 
+// Nothing is kept from one call to the next: a second start's list is read afresh.
 TEST(PdfArguments, SameListEveryCall) {
   const Texts arguments{"plicora", "a.pdf", "b.PDF"};
-  EXPECT_EQ(pdf_arguments(arguments), pdf_arguments(arguments));
+  for (int call = 1; call <= 2; ++call) {
+    EXPECT_EQ(pdf_arguments(arguments), (Texts{"a.pdf", "b.PDF"})) << "call " << call;
+  }
 }
 
 TEST(ArgumentTexts, InvalidBytesBecomeReplacementCharacters) {

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <future>
 #include <map>
+#include <source_location>
 #include <string>
 
 #include "serve/kept_documents.h"
@@ -16,7 +16,6 @@
 #include "serve/serve_arguments.h"
 #include "service_test_support.h"
 #include "shell/asset_store.h"
-#include "shell/byte_range.h"
 
 namespace plicora::host {
 namespace {
@@ -56,10 +55,11 @@ TEST(ServeArgumentsTest, ReadsThePort) {
        "unknown argument \"--port\"; usage: plicora --serve [--port N]"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
     ServeArguments read = readServeArguments(c.arguments);
-    EXPECT_EQ(read.serve, c.serve) << c.arguments.back();
-    EXPECT_EQ(read.port, c.port) << c.arguments.back();
-    EXPECT_EQ(read.error, c.error) << c.arguments.back();
+    EXPECT_EQ(read.serve, c.serve);
+    EXPECT_EQ(read.port, c.port);
+    EXPECT_EQ(read.error, c.error);
   }
 }
 
@@ -100,7 +100,8 @@ TEST(RequestPolicyTest, AnswersOnlyItsOwnOriginWithinTheBodyLimit) {
     EXPECT_EQ(refusalStatus({c.host, c.target, c.origin, c.lengths, c.length, c.chunked}, 8417),
               c.status)
         << c.host.value_or("(no host)") << " " << c.target << " "
-        << c.origin.value_or("(no origin)") << " " << c.lengths.value_or("(no length)");
+        << c.origin.value_or("(no origin)") << " " << c.lengths.value_or("(no length)")
+        << (c.chunked ? " chunked" : "");
   }
 }
 
@@ -123,6 +124,8 @@ TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
       {{8, 25}, {"+a10", "+a20"}, "a"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.limits.documents << " documents, " << c.limits.bytes
+                                      << " bytes: " << ::testing::PrintToString(c.steps));
     KeptDocuments documents(c.limits);
     std::map<std::string, std::size_t> sizes;
     for (const std::string& step : c.steps) {
@@ -145,9 +148,9 @@ TEST(KeptDocumentsTest, DropsTheLeastRecentlyUsedBeyondItsLimits) {
         bytes += size;
       }
     }
-    EXPECT_EQ(kept, c.kept) << c.steps.back();
-    EXPECT_EQ(documents.count(), kept.size()) << c.steps.back();
-    EXPECT_EQ(documents.heldBytes(), bytes) << c.steps.back();
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(documents.count(), kept.size());
+    EXPECT_EQ(documents.heldBytes(), bytes);
   }
   EXPECT_NE(KeptDocuments::newHandle(), KeptDocuments::newHandle());
 }
@@ -249,11 +252,6 @@ bool askForHeadersAndHangUp(int port) {
   return received.starts_with("HTTP/1.1 200 ");
 }
 
-std::size_t openDescriptors() {
-  const std::filesystem::directory_iterator entries("/proc/self/fd");
-  return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
-}
-
 // Runs `work` on a thread of its own while the default main loop serves; returns its result.
 template <typename Work>
 auto whileServing(Work work) {
@@ -275,7 +273,8 @@ class LocalServerTest : public ::testing::Test {
   Response send(const std::string& request) {
     auto pending = std::async(std::launch::async, exchange, server_.port(), request);
     runMainLoopUntil(
-        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        "an answer to " + request.substr(0, request.find('\r')));
     return pending.get();
   }
 
@@ -390,29 +389,32 @@ TEST_F(LocalServerTest, PlansTheFacesOfAKeptDocument) {
       {{"layout", "nup"}, {"options", {{"paper", "letter"}, {"cols", 2}, {"rows", 1}}}}};
   KeptSource kept(testing::bytesOf(smallPdf(3)));
   struct Case {
+    const char* what;
     std::string query;
     std::string body;
     int status;
     std::string answer;
   };
   const Case cases[] = {
-      {"handle=" + handle, nlohmann::json{{"steps", steps}, {"sheets", {9}}}.dump(), 200,
+      {"sheet 9", "handle=" + handle, nlohmann::json{{"steps", steps}, {"sheets", {9}}}.dump(), 200,
        planFacesJson(kept, {{"steps", steps}, {"sheets", {9}}}).dump()},
-      {"handle=" + handle, nlohmann::json{{"steps", steps}}.dump(), 200,
+      {"every sheet", "handle=" + handle, nlohmann::json{{"steps", steps}}.dump(), 200,
        planFacesJson(kept, {{"steps", steps}}).dump()},
-      {"handle=" + handle, R"({"steps": [{"layout": "nup", "options": {"cols": 0}}]})", 422,
-       testing::failureOf(
-           [] { imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(3)), R"({"cols":0})"); })},
-      {"handle=" + handle, "not json", 422, ""},
-      {"handle=gone", nlohmann::json{{"steps", steps}}.dump(), 410, ""},
-      {"", nlohmann::json{{"steps", steps}}.dump(), 422,
+      {"refused options", "handle=" + handle,
+       R"({"steps": [{"layout": "nup", "options": {"cols": 0}}]})", 422, testing::failureOf([] {
+         imposeWithJsonOptions("nup", testing::bytesOf(smallPdf(3)), R"({"cols":0})");
+       })},
+      {"not JSON", "handle=" + handle, "not json", 422, ""},
+      {"handle no longer kept", "handle=gone", nlohmann::json{{"steps", steps}}.dump(), 410, ""},
+      {"no handle", "", nlohmann::json{{"steps", steps}}.dump(), 422,
        "a plan names the handle of an opened document"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Response plan = post("/api/plan?" + c.query, c.body);
-    EXPECT_EQ(plan.status, c.status) << c.query << plan.body;
+    EXPECT_EQ(plan.status, c.status) << plan.body;
     if (!c.answer.empty()) {
-      EXPECT_EQ(plan.body, c.answer) << c.query;
+      EXPECT_EQ(plan.body, c.answer);
     }
   }
   EXPECT_EQ(server_.documents()->heldBytes(), kept.parsedSize());
@@ -456,35 +458,70 @@ TEST_F(LocalServerTest, RefusesDisagreeingLengthsAndRequestsForOtherHosts) {
   EXPECT_EQ(get("http://" + ownHost() + "/", ownHost()).status, 200);
 }
 
-// A page file answers a Range request exactly as the desktop program's page scheme does.
+// A page file answers one Range at most, as the desktop program's page scheme does: several
+// ranges, another unit or none get the whole file, a start at or past its end gets 416.
 TEST_F(LocalServerTest, AnswersOneRangeOfAPageFileAtMost) {
   auto index = findAsset("/index.html");
   ASSERT_TRUE(index);
   const std::string_view whole(
       static_cast<const char*>(g_bytes_get_data(index->bytes.get(), nullptr)),
       g_bytes_get_size(index->bytes.get()));
-  std::string manyRanges = "bytes=0-";
+  ASSERT_GT(whole.size(), 10u);
+  const std::size_t size = whole.size();
+  const std::string of = "/" + std::to_string(size);
+  const std::string last = std::to_string(size - 1);
+  std::string thousandRanges = "bytes=0-";
   for (int i = 1; i < 1000; ++i) {
-    manyRanges += "," + std::to_string(i % 7) + "-";
+    thousandRanges += "," + std::to_string(i % 7) + "-";
   }
-  for (const std::string& range :
-       {std::string("bytes=18446744073709551615-"), std::string("bytes=0-9"),
-        std::string("bytes=-5"), std::string("bytes=5-"), std::string("bytes=0-1,3-4"), manyRanges,
-        "bytes=" + std::to_string(whole.size()) + "-", std::string("lines=1-2")}) {
-    const RangeAnswer expected = answerRange(range, whole.size());
-    Response answer = get("/index.html", ownHost(), "Range: " + range + "\r\n");
-    EXPECT_EQ(answer.status, expected.status) << range.substr(0, 40);
-    EXPECT_EQ(answer.body, whole.substr(expected.offset, expected.length)) << range.substr(0, 40);
-    if (expected.contentRange.empty()) {
+  struct Case {
+    std::string what;
+    std::string range;
+    int status;
+    std::size_t offset;
+    std::size_t length;
+    std::string contentRange;
+  };
+  const Case cases[] = {
+      {"start 2^64-1", "bytes=18446744073709551615-", 416, 0, 0, "bytes */" + std::to_string(size)},
+      {"first ten bytes", "bytes=0-9", 206, 0, 10, "bytes 0-9" + of},
+      {"last five bytes", "bytes=-5", 206, size - 5, 5,
+       "bytes " + std::to_string(size - 5) + "-" + last + of},
+      {"from the sixth byte", "bytes=5-", 206, 5, size - 5, "bytes 5-" + last + of},
+      {"two ranges", "bytes=0-1,3-4", 200, 0, size, ""},
+      {"a thousand ranges", thousandRanges, 200, 0, size, ""},
+      {"start at the end", "bytes=" + std::to_string(size) + "-", 416, 0, 0,
+       "bytes */" + std::to_string(size)},
+      {"another unit", "lines=1-2", 200, 0, size, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Response answer = get("/index.html", ownHost(), "Range: " + c.range + "\r\n");
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.body.size(), c.length);
+    EXPECT_TRUE(answer.body == whole.substr(c.offset, c.length))
+        << "the body is not the file's bytes from " << c.offset;
+    if (c.contentRange.empty()) {
       EXPECT_EQ(answer.head.find("Content-Range"), std::string::npos) << answer.head;
     } else {
-      EXPECT_TRUE(hasHeader(answer, "Content-Range: " + expected.contentRange)) << answer.head;
+      EXPECT_TRUE(hasHeader(answer, "Content-Range: " + c.contentRange)) << answer.head;
     }
   }
 }
 
+// Runs the main loop until the server has closed `count` connections in all, and has opened no
+// others; false when it never does.
+bool awaitClosedConnections(const LocalServer& server, std::size_t count,
+                            std::source_location caller = std::source_location::current()) {
+  const bool closed = runMainLoopUntil(
+      [&] { return server.connections().closed >= count; },
+      "the server's count of closed connections reaching " + std::to_string(count), caller);
+  EXPECT_EQ(server.connections().opened, count);
+  EXPECT_EQ(server.connections().closed, count);
+  return closed;
+}
+
 TEST_F(LocalServerTest, ClosesEveryConnectionItsClientCloses) {
-  const std::size_t before = openDescriptors();
   const int answered = whileServing([port = server_.port()] {
     int count = 0;
     for (int i = 0; i < 10000; ++i) {
@@ -494,33 +531,41 @@ TEST_F(LocalServerTest, ClosesEveryConnectionItsClientCloses) {
   });
   EXPECT_EQ(answered, 10000);
   // The last connections are closed once the server has seen their ends.
-  const gint64 giveUpAt = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (openDescriptors() > before && g_get_monotonic_time() < giveUpAt) {
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  EXPECT_EQ(openDescriptors(), before);
+  awaitClosedConnections(server_, 10000);
 }
 
 // A connection is closed by the server once its answer is out, and without an answer when it
-// waits too long for its request or for the rest of one.
+// waits too long for its request or for the rest of one. Each request is sent before the server
+// takes its connection, so that only the server's own wait is timed; the answered request goes
+// to a server whose wait no busy machine outlasts.
 TEST_F(LocalServerTest, ClosesAnsweredAndIdleConnections) {
   EXPECT_EQ(ServeLimits().idleTimeout, std::chrono::seconds(30));
   LocalServer impatient(0, workers_, {std::chrono::milliseconds(200)});
-  const std::string host = "Host: 127.0.0.1:" + std::to_string(impatient.port()) + "\r\n";
+  const auto hostOf = [](const LocalServer& server) {
+    return "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  };
   struct Case {
+    const char* what;
+    LocalServer& server;
     std::string request;
     int status;
   };
   const Case cases[] = {
-      {"HEAD / HTTP/1.1\r\n" + host + "\r\n", 200},
-      {"", 0},
-      {"HEAD / HTTP/1.1\r\n" + host, 0},
-      {"POST /api/count HTTP/1.1\r\n" + host + "Content-Length: 10\r\n\r\n%PDF", 0},
+      {"answered", server_, "HEAD / HTTP/1.1\r\n" + hostOf(server_) + "\r\n", 200},
+      {"nothing sent", impatient, "", 0},
+      {"headers unfinished", impatient, "HEAD / HTTP/1.1\r\n" + hostOf(impatient), 0},
+      {"body unfinished", impatient,
+       "POST /api/count HTTP/1.1\r\n" + hostOf(impatient) + "Content-Length: 10\r\n\r\n%PDF", 0},
   };
   for (const Case& c : cases) {
-    const Response answer = whileServing([&] { return exchange(impatient.port(), c.request); });
-    EXPECT_TRUE(answer.closedByServer) << c.request;
-    EXPECT_EQ(answer.status, c.status) << c.request;
+    SCOPED_TRACE(c.what);
+    const std::size_t closedBefore = c.server.connections().closed;
+    const int fd = connectAndSend(c.server.port(), c.request);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(awaitClosedConnections(c.server, closedBefore + 1));
+    const Response answer = answerOn(fd);
+    EXPECT_TRUE(answer.closedByServer);
+    EXPECT_EQ(answer.status, c.status);
   }
 }
 
@@ -533,9 +578,9 @@ TEST_F(LocalServerTest, HoldsTwoBodiesAtOnceAndLetsTheNextWait) {
                            "\r\nContent-Length: " + std::to_string(pdf.size()) + "\r\n\r\n";
   const int first = connectAndSend(server_.port(), head + pdf.substr(0, 10));
   const int second = connectAndSend(server_.port(), head + pdf.substr(0, 10));
-  runMainLoopUntil([&] { return server_.bodies().held() == 2; });
+  runMainLoopUntil([&] { return server_.bodies().held() == 2; }, "two bodies held");
   const int third = connectAndSend(server_.port(), head + pdf);
-  runMainLoopUntil([&] { return server_.bodies().waiting() == 1; });
+  runMainLoopUntil([&] { return server_.bodies().waiting() == 1; }, "a third body waiting");
   EXPECT_EQ(server_.bodies().held(), 2u);
   char byte = 0;
   EXPECT_EQ(recv(third, &byte, 1, MSG_DONTWAIT), -1) << "answered while waiting";
@@ -548,7 +593,7 @@ TEST_F(LocalServerTest, HoldsTwoBodiesAtOnceAndLetsTheNextWait) {
     EXPECT_EQ(answer.status, 200) << answer.body;
     EXPECT_TRUE(answer.body.starts_with(R"({"pages":2,)")) << answer.body;
   }
-  runMainLoopUntil([&] { return server_.bodies().held() == 0; });
+  runMainLoopUntil([&] { return server_.bodies().held() == 0; }, "every body given back");
   EXPECT_EQ(server_.bodies().held(), 0u);
   EXPECT_EQ(server_.bodies().waiting(), 0u);
 }

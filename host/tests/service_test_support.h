@@ -4,8 +4,12 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <source_location>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bridge/command_table.h"
@@ -57,28 +61,43 @@ std::string failureOf(Call call) {
   return "no failure";
 }
 
-// Runs the default main loop until `done` is true; a guard of a minute stops a test that would
-// otherwise hang, and the caller's expectations then fail.
+// Runs the default main loop until `done` is true. After a minute it gives up and fails the
+// test at the caller's line, naming what it waited for; it returns whether `done` came true.
 template <typename Done>
-void runMainLoopUntil(Done done) {
-  gint64 giveUpAt = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < giveUpAt) {
+bool runMainLoopUntil(Done done, std::string_view awaited = "the awaited condition",
+                      std::source_location caller = std::source_location::current()) {
+  constexpr gint64 kPatience = 60 * G_USEC_PER_SEC;
+  const gint64 giveUpAt = g_get_monotonic_time() + kPatience;
+  while (!done()) {
+    if (g_get_monotonic_time() >= giveUpAt) {
+      ADD_FAILURE_AT(caller.file_name(), static_cast<int>(caller.line()))
+          << "the main loop ran for " << kPatience / G_USEC_PER_SEC << " s without " << awaited;
+      return false;
+    }
     if (!g_main_context_iteration(nullptr, FALSE)) {
       g_usleep(1000);
     }
   }
+  return true;
 }
 
-// Invokes the command and runs the main loop until it has answered.
-inline Outcome invoke(const CommandTable& commands, const std::string& name, const Json& args) {
-  bool answered = false;
-  Outcome outcome;
-  commands.dispatch(name, args, Reply([&](Outcome result) {
-                      outcome = std::move(result);
-                      answered = true;
+// Invokes the command and runs the main loop until it has answered. The answer is kept in state
+// of its own, so that one that comes after the test has given up on it writes nowhere harmful.
+inline Outcome invoke(const CommandTable& commands, const std::string& name, const Json& args,
+                      std::source_location caller = std::source_location::current()) {
+  struct Answer {
+    Outcome outcome;
+    std::atomic<bool> arrived = false;
+  };
+  auto answer = std::make_shared<Answer>();
+  commands.dispatch(name, args, Reply([answer](Outcome result) {
+                      answer->outcome = std::move(result);
+                      answer->arrived = true;
                     }));
-  runMainLoopUntil([&] { return answered; });
-  return outcome;
+  if (!runMainLoopUntil([&] { return answer->arrived.load(); }, "an answer to " + name, caller)) {
+    return {false, nullptr, "no answer to " + name};
+  }
+  return answer->outcome;
 }
 
 // A command that must answer exactly this value.
@@ -88,12 +107,14 @@ struct ExpectedAnswer {
   Json value;
 };
 
-inline void expectAnswers(const CommandTable& commands,
-                          std::initializer_list<ExpectedAnswer> cases) {
+inline void expectAnswers(const CommandTable& commands, std::initializer_list<ExpectedAnswer> cases,
+                          std::source_location caller = std::source_location::current()) {
   for (const ExpectedAnswer& c : cases) {
-    Outcome outcome = invoke(commands, c.command, c.args);
-    EXPECT_TRUE(outcome.succeeded) << c.command << ": " << outcome.failure;
-    EXPECT_EQ(outcome.value, c.value) << c.command;
+    const ::testing::ScopedTrace row(caller.file_name(), static_cast<int>(caller.line()),
+                                     std::string(c.command) + " " + c.args.dump());
+    Outcome outcome = invoke(commands, c.command, c.args, caller);
+    EXPECT_TRUE(outcome.succeeded) << outcome.failure;
+    EXPECT_EQ(outcome.value, c.value);
   }
 }
 
@@ -105,11 +126,14 @@ struct ExpectedFailure {
 };
 
 inline void expectFailures(const CommandTable& commands,
-                           std::initializer_list<ExpectedFailure> cases) {
+                           std::initializer_list<ExpectedFailure> cases,
+                           std::source_location caller = std::source_location::current()) {
   for (const ExpectedFailure& c : cases) {
-    Outcome outcome = invoke(commands, c.command, c.args);
-    EXPECT_FALSE(outcome.succeeded) << c.command;
-    EXPECT_EQ(outcome.failure, c.failure) << c.command;
+    const ::testing::ScopedTrace row(caller.file_name(), static_cast<int>(caller.line()),
+                                     std::string(c.command) + " " + c.args.dump());
+    Outcome outcome = invoke(commands, c.command, c.args, caller);
+    EXPECT_FALSE(outcome.succeeded);
+    EXPECT_EQ(outcome.failure, c.failure);
   }
 }
 

@@ -12,7 +12,7 @@ TEST(ShellCommandsTest, AnswerFromTheProgramItself) {
   addShellCommands(commands, {"plicora", "--verbose", "a.pdf", "notes.txt", "B.PDF"});
   testing::expectAnswers(commands,
                          {
-                             {"app_version", Json::object(), "2.1.1"},
+                             {"app_version", Json::object(), PLICORA_BUILD_VERSION},
                              {"launch_files", Json::object(), Json::array({"a.pdf", "B.PDF"})},
                              {"log", {{"message", "the page has loaded"}}, nullptr},
                          });

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,15 +70,32 @@ void registerFakeInstaller(const std::string& folder, const std::string& receive
                                                   kDebianPackageType + "=fake-installer.desktop\n");
 }
 
-// Waits for the installer process that the program started, giving up after a generous while.
-bool receivedPackage(const std::string& received) {
+// Waits for the installer process that the program started, giving up after a generous while;
+// says what is wrong with what it received, or nothing when that is the package.
+std::optional<std::string> problemWithReceived(const std::string& received) {
   for (int wait = 0; wait < 3000 && !g_file_test(received.c_str(), G_FILE_TEST_EXISTS); ++wait) {
     g_usleep(20'000);
   }
   g_autofree char* contents = nullptr;
   gsize length = 0;
-  return g_file_get_contents(received.c_str(), &contents, &length, nullptr) &&
-         std::string(contents, length) == kPackage;
+  if (!g_file_get_contents(received.c_str(), &contents, &length, nullptr)) {
+    return "expected the installer to copy the package to " + received + " within 60 s; it did not";
+  }
+  if (std::string(contents, length) != kPackage) {
+    return "expected the installer to receive the package's " +
+           std::to_string(sizeof kPackage - 1) + " bytes; it received " + std::to_string(length) +
+           " other bytes";
+  }
+  return std::nullopt;
+}
+
+// Ends a child process: status 0, or 1 with the reason on its error output, where the parent's
+// failure shows it.
+[[noreturn]] void exitWith(const std::optional<std::string>& problem) {
+  if (problem) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
+  }
+  std::exit(problem ? 1 : 0);
 }
 
 class PackageHandoverTest : public ::testing::Test {
@@ -94,10 +112,10 @@ TEST_F(PackageHandoverTest, OpensThePackageWithTheRegisteredInstaller) {
         std::string staged = stageUpdatePackage(
             std::span(reinterpret_cast<const std::uint8_t*>(kPackage), sizeof kPackage - 1));
         openWithSoftwareInstaller(staged);
-        bool received = receivedPackage(receivedPath);
+        const std::optional<std::string> problem = problemWithReceived(receivedPath);
         removeFolder(folderOf(staged));
         removeFolder(folder);
-        std::exit(received ? 0 : 1);
+        exitWith(problem);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -111,12 +129,16 @@ TEST_F(PackageHandoverTest, FailsAndRemovesThePackageWithoutAnInstaller) {
         try {
           openWithSoftwareInstaller(staged);
         } catch (const UpdateError& error) {
-          bool removed = !g_file_test(folderOf(staged).c_str(), G_FILE_TEST_EXISTS);
           std::fprintf(stderr, "%s\n", error.what());
+          const bool removed = !g_file_test(folderOf(staged).c_str(), G_FILE_TEST_EXISTS);
           removeFolder(folder);
-          std::exit(removed ? 0 : 1);
+          exitWith(removed
+                       ? std::nullopt
+                       : std::optional<std::string>("expected the staged package to be removed; " +
+                                                    folderOf(staged) + " is still there"));
         }
-        std::exit(2);
+        removeFolder(folder);
+        exitWith("expected the hand-over to fail without an installer; it succeeded");
       },
       ::testing::ExitedWithCode(0), "no application is registered to install Debian packages");
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "update/https_client.h"
 #include "update/installer_kind.h"
 #include "update/loopback_https_server.h"
 #include "update/minisign.h"
@@ -179,8 +180,9 @@ TEST_F(UpdateServiceTest, RefusesEveryFaultyManifestWithItsMessage) {
   };
   UpdateService updates = service();
   for (const Case& faulty : kCases) {
+    SCOPED_TRACE(std::to_string(faulty.status) + " " + faulty.manifest);
     serveManifest(faulty.manifest, faulty.status);
-    EXPECT_EQ(failureOf([&] { updates.check(); }), faulty.message) << faulty.manifest;
+    EXPECT_EQ(failureOf([&] { updates.check(); }), faulty.message);
   }
   serveManifest("no json");
   EXPECT_TRUE(failureOf([&] { updates.check(); }).starts_with("[json.exception.parse_error"));
@@ -209,13 +211,14 @@ TEST_F(UpdateServiceTest, ChoosesTheDebianEntryFirstAndIgnoresTopLevelFiles) {
       manifest["url"] = server_->url("/top-level");
       manifest["signature"] = "c2ln";
     }
+    SCOPED_TRACE(manifest.dump());
     serveManifest(manifest.dump());
     server_->serve(offer.chosen, {200, "application/octet-stream", "release", ""});
     UpdateService updates = service();
     std::int64_t rid = updates.check().value().rid;
     EXPECT_THROW(updates.downloadVerified(rid, {}), UpdateError);
     auto requests = server_->requestsFor(offer.chosen);
-    ASSERT_EQ(requests.size(), 1u) << manifest.dump();
+    ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].accept, "application/octet-stream");
     EXPECT_EQ(requests[0].userAgent, "Plicora-Updater/2.1.1");
     server_ = std::make_unique<LoopbackHttpsServer>(fixtures_->certificateFile, fixtures_->keyFile);
@@ -249,11 +252,11 @@ TEST_F(UpdateServiceTest, RefusesAManifestAboveOneMebibyteAnnouncedOrNot) {
   ASSERT_EQ(padded.size(), 1u << 20);
   UpdateService updates = service();
   for (bool unannounced : {false, true}) {
+    SCOPED_TRACE(unannounced ? "unannounced" : "announced");
     server_->serve(kManifestPath, {200, "application/json", padded, "", unannounced});
-    EXPECT_TRUE(updates.check().has_value()) << unannounced;
+    EXPECT_TRUE(updates.check().has_value());
     server_->serve(kManifestPath, {200, "application/json", padded + " ", "", unannounced});
-    EXPECT_EQ(failureOf([&] { updates.check(); }), "The release manifest is larger than 1 MiB")
-        << unannounced;
+    EXPECT_EQ(failureOf([&] { updates.check(); }), "The release manifest is larger than 1 MiB");
   }
 }
 
@@ -261,17 +264,20 @@ TEST_F(UpdateServiceTest, RefusesAManifestAboveOneMebibyteAnnouncedOrNot) {
 TEST_F(UpdateServiceTest, QuotesTheServerBriefly) {
   const std::string longText(5000, 'k');
   struct Case {
+    const char* what;
     std::string manifest;
     std::string message;
   };
   const Case kCases[] = {
-      {R"({"version":"2.2.0",")" + longText + R"(":1,")" + longText + R"(":2})",
+      {"a long duplicate name",
+       R"({"version":"2.2.0",")" + longText + R"(":1,")" + longText + R"(":2})",
        "duplicate field `" + longText.substr(0, 200) + "…`"},
-      {R"({"version":"2.2.0","platforms":{")" + longText + R"(":1}})",
+      {"a long platform name", R"({"version":"2.2.0","platforms":{")" + longText + R"(":1}})",
        "invalid type for `platforms." + longText.substr(0, 200) + "…`: expected an object"},
   };
   UpdateService updates = service();
   for (const Case& faulty : kCases) {
+    SCOPED_TRACE(faulty.what);
     serveManifest(faulty.manifest);
     EXPECT_EQ(failureOf([&] { updates.check(); }), faulty.message);
   }
@@ -304,6 +310,7 @@ TEST_F(UpdateServiceTest, RefusesNestingDeeperThan64LevelsWhileReading) {
 TEST_F(UpdateServiceTest, AcceptsBothSignatureAlgorithmsAndReportsProgress) {
   std::vector<std::uint8_t> package = testing::debianPackageBytes();
   for (bool legacy : {false, true}) {
+    SCOPED_TRACE(legacy ? "Ed" : "ED");
     UpdateService updates = service();
     std::int64_t rid = offerRelease(updates, package, fixtures_->sign(package, legacy));
     std::vector<std::string> events;
@@ -314,7 +321,7 @@ TEST_F(UpdateServiceTest, AcceptsBothSignatureAlgorithmsAndReportsProgress) {
         events.push_back("Finished");
       }
     });
-    EXPECT_EQ(verified, package) << (legacy ? "Ed" : "ED");
+    EXPECT_EQ(verified, package);
     EXPECT_EQ(events,
               (std::vector<std::string>{"Started " + std::to_string(package.size()), "Finished"}));
     std::string staged = stageUpdatePackage(verified);
@@ -358,14 +365,14 @@ TEST_F(UpdateServiceTest, RefusesBadSignaturesBeforeAnythingReachesTheDisk) {
   };
   int foldersBefore = stagedFolders();
   for (const Case& bad : kCases) {
+    SCOPED_TRACE(bad.name);
     UpdateService updates = service();
     server_->serve("/release.deb", {200, "application/octet-stream",
                                     std::string(bad.served.begin(), bad.served.end()), ""});
     serveManifest(manifestFor("2.2.0", "/release.deb", bad.signature));
     std::int64_t rid = updates.check().value().rid;
     EXPECT_EQ(failureOf([&] { stageUpdatePackage(updates.downloadVerified(rid, {})); }),
-              bad.message)
-        << bad.name;
+              bad.message);
   }
   EXPECT_EQ(stagedFolders(), foldersBefore);
 }
@@ -388,34 +395,48 @@ TEST_F(UpdateServiceTest, RefusesAPackageAboveItsLimitAnnouncedOrNot) {
   serveManifest(manifestFor("2.2.0"));
   std::int64_t rid = updates.check().value().rid;
   for (bool unannounced : {false, true}) {
+    SCOPED_TRACE(unannounced ? "unannounced" : "announced");
     server_->serve("/release.deb", {200, "application/octet-stream",
                                     std::string((2u << 20) + 1, 'p'), "", unannounced});
     EXPECT_EQ(failureOf([&] { updates.downloadVerified(rid, {}); }),
-              "The update package is larger than 2 MiB")
-        << unannounced;
+              "The update package is larger than 2 MiB");
     server_->serve("/release.deb",
                    {200, "application/octet-stream", std::string(2u << 20, 'p'), "", unannounced});
     EXPECT_EQ(failureOf([&] { updates.downloadVerified(rid, {}); }),
-              "Invalid encoding in minisign data")
-        << unannounced;
+              "Invalid encoding in minisign data");
   }
 }
 
 // A server that keeps the connection open without ending its answer is given up on once nothing
-// has arrived for the stall time (60 s in the program).
+// has arrived for the stall time (60 s in the program). Each stalled request is the only one made
+// under the short stall time, so that no request before it is held to it; its own connection and
+// TLS set-up are bounded by the connect time instead.
 TEST_F(UpdateServiceTest, GivesUpOnAnAnswerThatNeverEnds) {
   EXPECT_EQ(UpdaterConfig().stallSeconds, 60);
   UpdaterConfig impatient = config();
   impatient.stallSeconds = 1;
-  UpdateService updates(impatient);
-  serveManifest(manifestFor("2.2.0"));
-  std::int64_t rid = updates.check().value().rid;
-  server_->serve("/release.deb", {200, "application/octet-stream", "", "", false, true});
-  const std::string download = failureOf([&] { updates.downloadVerified(rid, {}); });
-  EXPECT_TRUE(download.starts_with("Operation too slow")) << download;
-  server_->serve(kManifestPath, {200, "application/json", "", "", false, true});
-  const std::string check = failureOf([&] { updates.check(); });
-  EXPECT_TRUE(check.starts_with("Operation too slow")) << check;
+  const HttpsRequest releaseFile{server_->url("/release.deb"),
+                                 "application/octet-stream",
+                                 "Plicora-Updater/2.1.1",
+                                 fixtures_->caFile,
+                                 kMaxReleaseFileBytes,
+                                 "The update package is too large",
+                                 1};
+  struct Case {
+    const char* what;
+    std::string path;
+    std::function<void()> request;
+  };
+  const Case cases[] = {
+      {"the service's manifest check", kManifestPath, [&] { UpdateService(impatient).check(); }},
+      {"a release file", "/release.deb", [&] { httpsGet(releaseFile); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_->serve(c.path, {200, "application/octet-stream", "", "", false, true});
+    const std::string failure = failureOf(c.request);
+    EXPECT_EQ(failure, "Operation too slow. Less than 1 bytes/sec transferred the last 1 seconds");
+  }
 }
 
 // ---- Signature details ------------------------------------------------------------------------

@@ -61,6 +61,30 @@ void started(SoupServer*, SoupServerMessage* message, gpointer idleMicroseconds)
   deadline->startIn(deadline->idleMicroseconds);
 }
 
+constexpr const char* kCountedKey = "plicora-connection-counted";
+
+// A connection counted as open until its socket is closed.
+struct CountedConnection {
+  std::shared_ptr<ConnectionCount> count;
+
+  static void closed(SoupServerMessage*, gpointer data) {
+    auto* counted = static_cast<CountedConnection*>(data);
+    if (counted->count) {
+      ++counted->count->closed;
+      counted->count.reset();
+    }
+  }
+};
+
+void countUntilClosed(SoupServer*, SoupServerMessage* message, gpointer count) {
+  const auto& shared = *static_cast<const std::shared_ptr<ConnectionCount>*>(count);
+  ++shared->opened;
+  auto* counted = new CountedConnection{shared};
+  g_object_set_data_full(G_OBJECT(message), kCountedKey, counted,
+                         [](gpointer data) { delete static_cast<CountedConnection*>(data); });
+  g_signal_connect(message, "disconnected", G_CALLBACK(CountedConnection::closed), counted);
+}
+
 void ended(SoupServer*, SoupServerMessage* message, gpointer) {
   ConnectionLifetime::setAside(message);
 }
@@ -69,8 +93,10 @@ void ended(SoupServer*, SoupServerMessage* message, gpointer) {
 
 ConnectionLifetime::ConnectionLifetime(SoupServer* server, std::chrono::milliseconds idle)
     : server_(server),
-      idleMicroseconds_(std::chrono::duration_cast<std::chrono::microseconds>(idle).count()) {
+      idleMicroseconds_(std::chrono::duration_cast<std::chrono::microseconds>(idle).count()),
+      connections_(std::make_shared<ConnectionCount>()) {
   g_signal_connect(server, "request-started", G_CALLBACK(started), &idleMicroseconds_);
+  g_signal_connect(server, "request-started", G_CALLBACK(countUntilClosed), &connections_);
   for (const char* end : {"request-read", "request-finished", "request-aborted"}) {
     g_signal_connect(server, end, G_CALLBACK(ended), &idleMicroseconds_);
   }
@@ -78,6 +104,7 @@ ConnectionLifetime::ConnectionLifetime(SoupServer* server, std::chrono::millisec
 
 ConnectionLifetime::~ConnectionLifetime() {
   g_signal_handlers_disconnect_by_data(server_, &idleMicroseconds_);
+  g_signal_handlers_disconnect_by_data(server_, &connections_);
 }
 
 void ConnectionLifetime::setAside(SoupServerMessage* message) {

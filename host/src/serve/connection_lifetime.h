@@ -1,12 +1,21 @@
 // How long a connection of the local server lives: one request, and no waiting on a silent
-// client.
+// client; and how many of them the server has had.
 #pragma once
 
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <cstddef>
+#include <memory>
 
 namespace plicora::host {
+
+// The server's connections so far: each is counted as opened when its request starts (a
+// connection serves one request) and as closed once its socket is.
+struct ConnectionCount {
+  std::size_t opened = 0;
+  std::size_t closed = 0;
+};
 
 // Every answer closes its connection: the HTTP library would keep a kept-alive connection that
 // its client has closed open for good, so the server keeps none alive. A connection that waits
@@ -24,9 +33,14 @@ class ConnectionLifetime {
   // The client has to send again: the deadline runs from now.
   static void resume(SoupServerMessage* message);
 
+  // The connections of the server this lifetime watches.
+  const ConnectionCount& connections() const { return *connections_; }
+
  private:
   SoupServer* server_;
   gint64 idleMicroseconds_;
+  // Shared with the requests, which may end after the server.
+  std::shared_ptr<ConnectionCount> connections_;
 };
 
 }  // namespace plicora::host

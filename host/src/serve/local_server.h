@@ -52,6 +52,7 @@ class LocalServer {
   const std::shared_ptr<KeptDocuments>& documents() { return documents_; }
   WorkerPool& workers() { return workers_; }
   const std::shared_ptr<FreedMemory>& freedMemory() { return freedMemory_; }
+  const ConnectionCount& connections() const { return lifetime_.connections(); }
 
  private:
   GObjectPtr<SoupServer> server_;
