@@ -233,12 +233,12 @@ void runUpdateFlow(const testing::ReleaseFixtures& fixtures) {
   commands.dispatch("relaunch", Json::object(), Reply([&afterwards](Outcome outcome) {
                       afterwards = answerText("relaunch", outcome);
                     }));
-  const bool received = receivedPackage(receivedPath);
+  const std::optional<std::string> problem = problemWithReceived(receivedPath);
   for (const std::string& answer : flow.answers) {
     std::fprintf(stderr, "%s\n", answer.c_str());
   }
-  std::fprintf(stderr, "%s\ninstaller %s\nprogram %s\n", afterwards.c_str(),
-               received ? "received the package" : "received nothing",
+  std::fprintf(stderr, "%s\n%s\nprogram %s\n", afterwards.c_str(),
+               problem ? problem->c_str() : "installer received the package",
                guardFired ? "still running after two minutes" : "ended");
   g_object_unref(flow.program);
 }
