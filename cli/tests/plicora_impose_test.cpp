@@ -81,6 +81,24 @@ TEST(PlicoraImpose, ImposesWithFlagsOverOptions) {
       2);
 }
 
+// 16 letter pages on four sheets: the pages of each sheet sit one creep step nearer the fold than
+// those of the sheet around it, fitted by their width into the narrower cell.
+TEST(PlicoraImpose, CreepMovesThePagesOfTheInnerSheetsTowardTheFold) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(16));
+  Finished run = impose(folder, "booklet --creep 1 in.pdf -o out.pdf");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  testing::OutputInspection output(shareBytes(readFile(folder.path("out.pdf"))));
+  const std::pair<int, double> fronts[] = {{0, 0}, {2, 1}, {4, 2}, {6, 3}};  // face, inset
+  for (const auto& [face, inset] : fronts) {
+    std::vector<testing::DrawnPage> drawn = output.drawnPages(face);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_NEAR(drawn[0].placement[0], (396 - inset) / 612, 1e-9) << face;
+    EXPECT_NEAR(drawn[0].area.x, inset, 0.01) << face;
+    EXPECT_NEAR(drawn[1].area.x + drawn[1].area.width, 792 - inset, 0.01) << face;
+  }
+}
+
 TEST(PlicoraImpose, GridNumbersAndCropNameTheirOutputs) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(5));

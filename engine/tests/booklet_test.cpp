@@ -72,8 +72,8 @@ TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
 TEST(Booklet, MirrorCreepAndGutterMoveTheCells) {
   SharedBytes output =
       imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1, .gutterPt = 10});
-  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612).
-  std::vector<testing::DrawnPage> outer = OutputInspection(output).drawnPages(0);
+  // Innermost sheet's front: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612).
+  std::vector<testing::DrawnPage> outer = OutputInspection(output).drawnPages(6);
   double scale = 383.0 / 612;
   expectArea(outer[0].area, {3, (612 - 792 * scale) / 2, 383, 792 * scale});
   expectArea(outer[1].area, {406, (612 - 792 * scale) / 2, 383, 792 * scale});
@@ -85,6 +85,41 @@ TEST(Booklet, MirrorCreepAndGutterMoveTheCells) {
   expectArea(face[0].area, {396, 49.76, 396, 512.47});
 }
 
+// Nested sheets push the inner ones out at the fore-edge: the pages of each sheet move one creep
+// step nearer the fold than those of the sheet around it. Letter pages fitted by their width.
+TEST(Booklet, CreepMovesThePagesOfTheInnerSheetsTowardTheFold) {
+  struct Sheet {
+    int face;  // the sheet's front; its back follows
+    double leftX, width;
+  };
+  const Sheet sheets[] = {{0, 0, 396}, {2, 1, 395}, {4, 2, 394}, {6, 3, 393}};
+  OutputInspection output(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1}));
+  for (const Sheet& sheet : sheets) {
+    for (int face : {sheet.face, sheet.face + 1}) {
+      std::vector<testing::DrawnPage> drawn = output.drawnPages(face);
+      ASSERT_EQ(drawn.size(), 2u) << face;
+      const double scale = sheet.width / 612;
+      EXPECT_NEAR(drawn[0].placement[0], scale, 1e-9) << face;
+      expectArea(drawn[0].area, {sheet.leftX, (612 - 792 * scale) / 2, sheet.width, 792 * scale});
+      expectArea(drawn[1].area, {396, (612 - 792 * scale) / 2, sheet.width, 792 * scale});
+    }
+  }
+}
+
+TEST(Booklet, NegativeCreepOrGutterIsRefused) {
+  const std::pair<BookletOptions, const char*> cases[] = {
+      {{.paper = "letter", .creepPt = -3}, "Creep must be 0 pt or more, not -3"},
+      {{.paper = "letter", .creepPt = -0.5}, "Creep must be 0 pt or more, not -0.5"},
+      {{.paper = "letter", .gutterPt = -5}, "Gutter must be 0 pt or more, not -5"},
+  };
+  for (const auto& [options, message] : cases) {
+    EXPECT_EQ(testing::messageOf([&] { imposeBooklet(fixtureDocument(4), options); }), message);
+  }
+  EXPECT_EQ(testing::messageOf(
+                [] { imposeMiniBooklet(fixtureDocument(8), {.paper = "a4", .gutterPt = -5}); }),
+            "Gutter must be 0 pt or more, not -5");
+}
+
 TEST(Booklet, CropMarksOnEveryFaceAlsoAnEmptyOne) {
   SharedBytes output = imposeBooklet(fixtureDocument(1), {.paper = "letter", .cropMarks = true});
   OutputInspection inspection(output);
@@ -94,13 +129,13 @@ TEST(Booklet, CropMarksOnEveryFaceAlsoAnEmptyOne) {
 }
 
 TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
-  // 16 pages: four sheets, the outermost inset by 3 steps; a half is 396 points wide.
+  // 16 pages: four sheets, the innermost inset by 3 steps; a half is 396 points wide.
   try {
     imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 200});
     FAIL();
   } catch (const EngineError& error) {
     EXPECT_STREQ(error.what(),
-                 "Creep of 200 pt is too large: the outermost sheet's pages would have no width. "
+                 "Creep of 200 pt is too large: the innermost sheet's pages would have no width. "
                  "The largest creep that fits is 131.99 pt.");
   }
   EXPECT_NO_THROW(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 131.99}));

@@ -279,7 +279,7 @@ describe('the page for keyboard and screen-reader users', () => {
     assert.deepEqual(explained.filter(([, ok]) => !ok), []);
     assert.equal(
       await page.getAttribute('#creep', 'title'),
-      'Moves pages on inner sheets toward the fold, by this much per sheet, so the outer edges line up after folding and trimming.',
+      'Moves the pages of the inner sheets toward the fold, so that the outer margins stay even once the booklet is trimmed.',
     );
     await page.close();
   });

@@ -124,8 +124,10 @@ struct BookletOptions {
   std::string binding = "left";  // anything other than "right" binds on the left
   bool rtl = false;
   double signaturePages = 0;  // 0 or less: one signature; otherwise a whole number
+  // 0 or more: sheet v of a signature (v = 0 the outermost) has its pages moved v × creepPt
+  // toward the fold, its cells narrowed by that much at the fore-edge.
   double creepPt = 0;
-  double gutterPt = 0;
+  double gutterPt = 0;  // 0 or more
   bool flipBacks = false;
   bool manualDuplex = false;
   bool prependBlank = false;
@@ -164,7 +166,8 @@ std::string resolveBinding(const std::string& binding, bool rtl);
 // that is not a whole number fails.
 std::vector<BookletSide> planBooklet(int entries, const BookletPlanOptions& options);
 BookletCells bookletCells(Size sheet, double creepInset, double gutterPt);
-// A creep so large that the outermost sheet's cells would have no width fails, naming the
+// A negative creepPt or gutterPt fails (it would push pages off the sheet or over the fold), and
+// so does a creep so large that the innermost sheet's cells would have no width, naming the
 // largest creep that fits.
 SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options);
 
