@@ -102,6 +102,9 @@ int imposeIntoFolder(const Invocation& invocation, std::ostream& errors) {
 }  // namespace
 
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& errors) {
+  for (const std::string& warning : invocation.warnings) {
+    errors << "plicora-impose: " << warning << "\n";
+  }
   std::optional<std::string> failure;
   switch (invocation.action) {
     case Invocation::Action::kHelp:
