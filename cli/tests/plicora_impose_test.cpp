@@ -185,7 +185,7 @@ TEST(PlicoraImpose, ManyInputsIntoAFolderNamedAfterTheirBase) {
   Finished run =
       impose(folder, "mini --paper letter --jobs 2 Report.PDF a.pdf.pdf broken.pdf --out-dir out");
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.errors.starts_with("plicora-impose: broken.pdf: ")) << run.errors;
+  EXPECT_EQ(run.errors, "plicora-impose: broken.pdf is not a PDF file\n");
   EXPECT_EQ(filesIn(folder.path("out")),
             (std::vector<std::string>{"Report-mini-booklet.pdf", "a.pdf-mini-booklet.pdf"}));
   EXPECT_EQ(impose(folder, "booklet --paper a4 Report.PDF a.pdf.pdf --out-dir books").status, 0);
@@ -241,6 +241,9 @@ TEST(PlicoraImpose, RefusesBadUsageAndWhatCannotBeReadOrReplaced) {
   writeFile(folder.path("nested.json"), Bytes(nested.begin(), nested.end()));
   std::filesystem::create_directory(folder.path("b"));
   writeFile(folder.path("b/in.pdf"), *testing::fixtureDocument(1));
+  writeFile(folder.path("notes.txt"), Bytes{'n', 'o', 't', 'e', 's'});
+  const std::string damaged = "%PDF-1.7\n1 0 obj\n";
+  writeFile(folder.path("damaged.pdf"), Bytes(damaged.begin(), damaged.end()));
   struct Case {
     std::string arguments;
     int status;
@@ -279,6 +282,11 @@ TEST(PlicoraImpose, RefusesBadUsageAndWhatCannotBeReadOrReplaced) {
        "plicora-impose: --options: The options are nested deeper than 64 levels."},
       {"booklet --binding top in.pdf -o out.pdf", 2,
        "plicora-impose: --binding must be left or right, not \"top\"\n"},
+      {"booklet notes.txt -o out.pdf", 1, "plicora-impose: notes.txt is not a PDF file\n"},
+      {"count - < notes.txt", 1, "plicora-impose: standard input is not a PDF file\n"},
+      {"count damaged.pdf", 1,
+       "plicora-impose: damaged.pdf is damaged: unable to find trailer dictionary while "
+       "recovering damaged file\n"},
       {"booklet folder -o out.pdf", 1,
        "plicora-impose: cannot read \"folder\": it is not a regular"},
       {"booklet fifo -o out.pdf", 1, "plicora-impose: cannot read \"fifo\": it is not a regular"},
@@ -307,7 +315,8 @@ TEST(PlicoraImpose, RefusesBadUsageAndWhatCannotBeReadOrReplaced) {
     EXPECT_TRUE(run.out.empty()) << c.arguments;
   }
   EXPECT_EQ(filesIn(folder.path()),
-            (std::vector<std::string>{"b", "fifo", "folder", "in.pdf", "nested.json"}));
+            (std::vector<std::string>{"b", "damaged.pdf", "fifo", "folder", "in.pdf", "nested.json",
+                                      "notes.txt"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder.path("folder")));
 }
 

@@ -251,7 +251,7 @@ describe('the page for keyboard and screen-reader users', () => {
       [() => commitNumber(page, 'cols', '0'), /^Imposition failed: ./, failed],
       [() => page.keyboard.press('Control+e'), /^Fix the settings first: ./, failed],
       [() => commitNumber(page, 'cols', '2'), '6 pages → 3 sheet faces', normal],
-      [openNotPdf, /^Couldn't open that PDF: ./, failed],
+      [openNotPdf, "Couldn't open that PDF: notes.pdf is not a PDF file.", failed],
       [() => commitNumber(page, 'cols', '3'), '6 pages → 2 sheet faces', normal],
     ];
 

@@ -37,6 +37,26 @@ class EngineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A source that cannot be read as a PDF: one with no PDF header ("%PDF-") in its first 1024
+// bytes, where readers look for it, or one too damaged for the PDF library to repair, with the
+// library's reason. The engine never knows a file's name; a caller that does names it with
+// messageFor.
+class UnreadablePdfError : public EngineError {
+ public:
+  enum class Kind { kNotAPdf, kDamaged };
+  UnreadablePdfError(Kind kind, std::string reason);
+  Kind kind() const { return kind_; }
+  // The PDF library's reason for a damaged file; empty for one that is not a PDF.
+  const std::string& reason() const { return reason_; }
+  // "<file name> is not a PDF file", or "<file name> is damaged: <reason>". what() is the same
+  // for "The file".
+  std::string messageFor(std::string_view fileName) const;
+
+ private:
+  Kind kind_;
+  std::string reason_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // SHARED VALUE TYPES
 // Lengths are PDF points (1/72 inch); origin at the lower-left corner, y upward.
@@ -82,7 +102,8 @@ struct Placement {
 // DOCUMENTS AND PAGES
 
 // The number of pages, counted by walking the page tree (not read from /Count). An encrypted
-// file is refused, also one that opens without a password.
+// file is refused, also one that opens without a password. What is not a PDF, or is too damaged
+// to read, fails with an UnreadablePdfError here and in every operation that reads a source.
 int countPages(const SharedBytes& pdf);
 
 // A document's page count, and whether its pages are not all of one size as a viewer shows them
