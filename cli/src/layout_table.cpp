@@ -32,7 +32,8 @@ constexpr OptionFlag kOptionFlags[] = {
     {"--creep",
      "creepPt",
      FlagValue::kNumber,
-     "creep per sheet in points",
+     "creep per sheet in points (each sheet's pages sit this much nearer the fold than those of "
+     "the sheet around it)",
      {},
      {.least = 0, .windowMost = 10}},
     {"--gutter",

@@ -213,7 +213,8 @@ TEST(CommandLine, TheHelpSaysWhereAFlagTakesMoreThanTheWindowOffers) {
   EXPECT_NE(
       layoutUsageText("booklet").find(
           "  --creep NUMBER\n"
-          "      creep per sheet in points: 0 or more; the window offers 0 to 10 (default 0)\n"),
+          "      creep per sheet in points (each sheet's pages sit this much nearer the fold than "
+          "those of the sheet around it): 0 or more; the window offers 0 to 10 (default 0)\n"),
       std::string::npos);
   EXPECT_NE(
       layoutUsageText("numbers").find("  --size NUMBER\n"

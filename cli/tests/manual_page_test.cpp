@@ -59,10 +59,11 @@ TEST(ManualPage, ReadsCleanlyAt80Columns) {
         "\nEXAMPLES\n"}) {
     EXPECT_NE(page.text.find(part), std::string::npos) << part;
   }
-  // Justified lines widen the spaces between words.
-  std::string words = std::regex_replace(page.text, std::regex("  +"), " ");
-  EXPECT_NE(words.find(" --creep NUMBER\n creep per sheet in points: 0 or more; the window offers "
-                       "0 to 10.\n Default: 0.\n"),
+  // Lines break and justified lines widen the spaces anywhere between words.
+  std::string words = std::regex_replace(page.text, std::regex("\\s+"), " ");
+  EXPECT_NE(words.find(" --creep NUMBER creep per sheet in points (each sheet's pages sit this "
+                       "much nearer the fold than those of the sheet around it): 0 or more; the "
+                       "window offers 0 to 10. Default: 0. "),
             std::string::npos)
       << words;
 }
