@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang clang-format libclang-rt-14-dev
-  libqpdf-dev zlib1g-dev libdeflate-dev qpdf poppler-utils help2man
+  libqpdf-dev zlib1g-dev libdeflate-dev qpdf poppler-utils groff-base
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libsodium-dev
   nlohmann-json3-dev glib-networking

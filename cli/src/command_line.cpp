@@ -37,7 +37,7 @@ std::string usageText() {
 
 std::string layoutUsageText(const std::string& layout) {
   if (layout == kDuplexTestCommand) {
-    return "usage: " + std::string(kDuplexTestUsage) + "flags:\n" + duplexTestFlagHelp();
+    return "usage: " + std::string(kDuplexTestUsage) + "flags:\n" + layoutFlagHelp(layout);
   }
   return "usage: plicora-impose " + layout + std::string(kImposeUsage) + "flags:\n" +
          layoutFlagHelp(layout);
@@ -63,41 +63,51 @@ double numberValue(const std::string& flag, const std::string& text) {
   return *value;
 }
 
-// A value among the flag's choices, exactly as written.
-void checkChoice(const OptionFlag& flag, const std::string& text) {
-  std::string_view choices = flag.choices;
-  while (!choices.empty()) {
-    const std::size_t bar = choices.find('|');
-    if (choices.substr(0, bar) == text) {
-      return;
-    }
-    choices = bar == std::string_view::npos ? std::string_view() : choices.substr(bar + 1);
-  }
-  std::string valid(flag.choices);
-  std::replace(valid.begin(), valid.end(), '|', ' ');
-  throw UsageError(std::string(flag.flag) + " takes one of: " + valid + " (not \"" + text + "\")");
-}
-
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
-nlohmann::json flagValue(const OptionFlag& flag, const std::string& text) {
-  if (!flag.choices.empty()) {
-    checkChoice(flag, text);
+bool inRange(const NumberRange& range, double value) {
+  if (value < range.least || (range.most && value > *range.most)) {
+    return false;
   }
+  return range.multipleOf == 0 || std::fmod(value, range.multipleOf) == 0;
+}
+
+// A value outside what the flag takes, named as it was written.
+UsageError notTaken(const OptionFlag& flag, const std::string& written) {
+  return UsageError(std::string(flag.flag) + " must be " + takenValues(flag, false) + ", not " +
+                    written);
+}
+
+double numberInRange(const OptionFlag& flag, const std::string& text) {
+  const double value = numberValue(std::string(flag.flag), text);
+  if (!inRange(flag.range, value)) {
+    throw notTaken(flag, text);
+  }
+  return value;
+}
+
+nlohmann::json flagValue(const OptionFlag& flag, const std::string& text) {
   switch (flag.value) {
     case FlagValue::kNumber:
-      return numberValue(std::string(flag.flag), text);
-    case FlagValue::kScale: {
-      // A percentage is a number; a mode is a name.
-      const std::optional<double> percent = numberIn(text);
-      return percent ? nlohmann::json(*percent) : nlohmann::json(text);
-    }
+      return numberInRange(flag, text);
+    case FlagValue::kScale:
+      // A mode is a name; a percentage is a number.
+      if (takesChoice(flag, text)) {
+        return text;
+      }
+      if (numberIn(text)) {
+        return numberInRange(flag, text);
+      }
+      throw notTaken(flag, "\"" + text + "\"");
     default:
-      return text;
+      if (!flag.choices.empty() && !takesChoice(flag, text)) {
+        throw notTaken(flag, "\"" + text + "\"");
+      }
+      return flag.anyCase ? lowerCase(text) : text;
   }
 }
 
@@ -121,14 +131,13 @@ nlohmann::json optionsValue(const std::string& text) {
 // Walks the arguments after the layout name, one flag (with its value) at a time.
 class ImposeArguments {
  public:
-  // `defaults` are the options that the flags and --options start from; `plainFlag` the flag
-  // whose value is the whole of the options, if there is one.
-  ImposeArguments(const std::vector<std::string>& arguments, Invocation& invocation,
-                  nlohmann::json defaults, std::string_view plainFlag)
+  // The flags and --options start from the layout's defaults; a layout whose options are one
+  // plain number takes it from its plain flag.
+  ImposeArguments(const std::vector<std::string>& arguments, Invocation& invocation)
       : arguments_(arguments),
         invocation_(invocation),
-        defaults_(std::move(defaults)),
-        plainFlag_(plainFlag) {}
+        defaults_(layoutDefaults(invocation.layout)),
+        plainFlag_(plainOptionsFlag(invocation.layout)) {}
 
   void read() {
     nlohmann::json flags = nlohmann::json::object();
@@ -171,7 +180,10 @@ class ImposeArguments {
     if (equals != std::string::npos) {
       attached = argument.substr(equals + 1);
     }
-    const OptionFlag* flag = findOptionFlag(name);
+    const OptionFlag* flag = findOptionFlag(name, invocation_.layout);
+    if (flag != nullptr && !layoutTakesFlag(invocation_.layout, *flag)) {
+      throw UsageError(name + " is for " + layoutsTakingFlag(name) + ", not " + invocation_.layout);
+    }
     if (flag != nullptr && flag->value == FlagValue::kSwitch) {
       if (attached) {
         throw UsageError(name + " takes no value");
@@ -201,10 +213,21 @@ class ImposeArguments {
     if (!givenOptions_) {
       invocation_.options = options;
     } else if (options.is_object() && givenOptions_->is_object()) {
+      warnOfUnknownKeys(*givenOptions_);
       options.update(*givenOptions_);
       invocation_.options = options;
     } else {
       invocation_.options = *givenOptions_;
+    }
+  }
+
+  // A key the layout does not read does nothing: most likely a typing error, which is told.
+  void warnOfUnknownKeys(const nlohmann::json& given) {
+    const std::vector<std::string> known = layoutOptionKeys(invocation_.layout);
+    for (const auto& [key, value] : given.items()) {
+      if (std::find(known.begin(), known.end(), key) == known.end()) {
+        invocation_.warnings.push_back("unknown option \"" + key + "\" ignored");
+      }
     }
   }
 
@@ -220,13 +243,10 @@ class ImposeArguments {
     }
   }
 
-  // A layout whose options are one plain number takes it from its one flag.
+  // A layout whose options are one plain number takes it from its one flag, the only flag it
+  // takes.
   void takePlainOptions(const nlohmann::json& flags) {
-    const std::string key(findOptionFlag(plainFlag_)->key);
-    if (flags.size() != 1 || !flags.contains(key)) {
-      throw UsageError(invocation_.layout + " takes no flag but " + std::string(plainFlag_));
-    }
-    invocation_.options = flags[key];
+    invocation_.options = flags[std::string(findOptionFlag(plainFlag_, invocation_.layout)->key)];
   }
 
   std::string valueOf(const std::string& name) {
@@ -261,19 +281,13 @@ void checkOutputs(const Invocation& invocation) {
   }
 }
 
-// The duplex test sheet is made, not imposed: one output, and no option but its own.
+// The duplex test sheet is made, not imposed: one output.
 void checkDuplexTest(const Invocation& invocation) {
   if (!invocation.inputs.empty()) {
     throw UsageError("duplex-test takes no input");
   }
   if (!invocation.output || invocation.outputDir) {
     throw UsageError("duplex-test writes one file: give -o OUT");
-  }
-  const nlohmann::json known = duplexTestDefaults();
-  for (const auto& [key, value] : invocation.options.items()) {
-    if (!known.contains(key)) {
-      throw UsageError("duplex-test takes only --paper, --landscape and --flip-backs");
-    }
   }
 }
 
@@ -314,14 +328,12 @@ Invocation parseCommandLine(const std::vector<std::string>& arguments, unsigned 
   invocation.jobs = defaultJobs;
   if (duplexTest) {
     invocation.action = Invocation::Action::kDuplexTest;
-    ImposeArguments(arguments, invocation, duplexTestDefaults(), {}).read();
+    ImposeArguments(arguments, invocation).read();
     checkDuplexTest(invocation);
     return invocation;
   }
   invocation.action = Invocation::Action::kImpose;
-  ImposeArguments(arguments, invocation, layoutDefaults(invocation.layout),
-                  plainOptionsFlag(invocation.layout))
-      .read();
+  ImposeArguments(arguments, invocation).read();
   checkOutputs(invocation);
   return invocation;
 }

@@ -34,6 +34,8 @@ struct Invocation {
   std::optional<std::string> output;     // -o
   std::optional<std::string> outputDir;  // --out-dir
   unsigned jobs = 1;
+  // What was given but does nothing, each told on standard error before the run.
+  std::vector<std::string> warnings;
 };
 
 std::string usageText();

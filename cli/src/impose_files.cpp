@@ -31,26 +31,36 @@ void imposeFile(const Invocation& invocation, const std::string& input, const st
   });
 }
 
-// The failure of one job as its message; none when it succeeded.
-std::optional<std::string> attempt(const std::function<void()>& job) {
+struct Failure {
+  std::string message;
+  bool namesInput = false;  // the message begins with the input's name
+};
+
+// The failure of one job as its message; none when it succeeded. A source that is not a PDF, or
+// is damaged, is named as the input was given ("-" as standard input).
+std::optional<Failure> attempt(const std::function<void()>& job, const std::string& input = {}) {
   try {
     job();
+  } catch (const UnreadablePdfError& error) {
+    return Failure{error.messageFor(input == "-" ? "standard input" : input), true};
   } catch (const std::exception& error) {
-    return error.what();
+    return Failure{error.what()};
   } catch (...) {
-    return "an unexpected failure";
+    return Failure{"an unexpected failure"};
   }
   return std::nullopt;
 }
 
-// Runs the jobs on up to `workers` threads; returns each job's failure, in job order.
-std::vector<std::optional<std::string>> runInParallel(
-    const std::vector<std::function<void()>>& jobs, unsigned workers) {
-  std::vector<std::optional<std::string>> failures(jobs.size());
+// Runs the jobs, one for each input, on up to `workers` threads; returns each job's failure, in
+// job order.
+std::vector<std::optional<Failure>> runInParallel(const std::vector<std::function<void()>>& jobs,
+                                                  const std::vector<std::string>& inputs,
+                                                  unsigned workers) {
+  std::vector<std::optional<Failure>> failures(jobs.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t job = next++; job < jobs.size(); job = next++) {
-      failures[job] = attempt(jobs[job]);
+      failures[job] = attempt(jobs[job], inputs[job]);
     }
   };
   std::vector<std::jthread> threads;
@@ -89,10 +99,12 @@ int imposeIntoFolder(const Invocation& invocation, std::ostream& errors) {
     jobs.push_back([&, i] { imposeFile(invocation, invocation.inputs[i], outputs[i]); });
   }
   int status = 0;
-  std::vector<std::optional<std::string>> failures = runInParallel(jobs, invocation.jobs);
+  std::vector<std::optional<Failure>> failures =
+      runInParallel(jobs, invocation.inputs, invocation.jobs);
   for (std::size_t i = 0; i < failures.size(); ++i) {
     if (failures[i]) {
-      errors << "plicora-impose: " << invocation.inputs[i] << ": " << *failures[i] << "\n";
+      errors << "plicora-impose: " << (failures[i]->namesInput ? "" : invocation.inputs[i] + ": ")
+             << failures[i]->message << "\n";
       status = kExitFailed;
     }
   }
@@ -102,7 +114,10 @@ int imposeIntoFolder(const Invocation& invocation, std::ostream& errors) {
 }  // namespace
 
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& errors) {
-  std::optional<std::string> failure;
+  for (const std::string& warning : invocation.warnings) {
+    errors << "plicora-impose: " << warning << "\n";
+  }
+  std::optional<Failure> failure;
   switch (invocation.action) {
     case Invocation::Action::kHelp:
       out << (invocation.layout.empty() ? usageText() : layoutUsageText(invocation.layout));
@@ -111,7 +126,8 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
       out << kVersionText;
       return 0;
     case Invocation::Action::kCount:
-      failure = attempt([&] { out << countPages(readInput(invocation.inputs[0])) << "\n"; });
+      failure = attempt([&] { out << countPages(readInput(invocation.inputs[0])) << "\n"; },
+                        invocation.inputs[0]);
       break;
     case Invocation::Action::kDuplexTest:
       failure = attempt([&] {
@@ -122,11 +138,12 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
       if (invocation.outputDir) {
         return imposeIntoFolder(invocation, errors);
       }
-      failure = attempt([&] { imposeFile(invocation, invocation.inputs[0], *invocation.output); });
+      failure = attempt([&] { imposeFile(invocation, invocation.inputs[0], *invocation.output); },
+                        invocation.inputs[0]);
       break;
   }
   if (failure) {
-    errors << "plicora-impose: " << *failure << "\n";
+    errors << "plicora-impose: " << failure->message << "\n";
     return kExitFailed;
   }
   return 0;

@@ -56,7 +56,7 @@ TEST(CommandLine, GridNumberAndCropFlags) {
   EXPECT_EQ(parsed({"crop", "--options", "9", "--margin=18", "in.pdf", "-o", "o"}).options, 18);
   EXPECT_EQ(parsed({"crop", "--options", "9", "in.pdf", "-o", "out.pdf"}).options, 9);
   EXPECT_EQ(usageMessage({"crop", "--margin", "18", "--cols", "2", "in.pdf", "-o", "o"}),
-            "crop takes no flag but --margin");
+            "--cols is for nup, cutstack and repeat, not crop");
 }
 
 TEST(CommandLine, LayoutsStartFromTheWindowsDefaults) {
@@ -72,7 +72,7 @@ TEST(CommandLine, LayoutsStartFromTheWindowsDefaults) {
   EXPECT_EQ(parsed({"booklet", "--options", "[]", "in.pdf", "-o", "o"}).options,
             nlohmann::json::array());
   EXPECT_EQ(usageMessage({"booklet", "--binding", "top", "in.pdf", "-o", "o"}),
-            "--binding takes one of: left right (not \"top\")");
+            "--binding must be left or right, not \"top\"");
   EXPECT_EQ(parsed({"booklet", "--help"}).action, Invocation::Action::kHelp);
   EXPECT_EQ(parsed({"--version"}).action, Invocation::Action::kVersion);
 }
@@ -100,7 +100,8 @@ TEST(CommandLine, TheDuplexTestSheetTakesItsPaperOrientationAndFlippedBacks) {
             "usage: plicora-impose duplex-test [--paper P] [--landscape] [--flip-backs] -o OUT\n"
             "flags:\n"
             "  --paper TEXT\n"
-            "      letter, legal, tabloid, a3, a4, a5 or b5, in any case (default letter)\n"
+            "      the paper (in any case): letter, legal, tabloid, a3, a4, a5 or b5 (default "
+            "letter)\n"
             "  --landscape\n"
             "      landscape paper (default off)\n"
             "  --flip-backs\n"
@@ -129,13 +130,96 @@ TEST(CommandLine, RefusesWhatCannotBeRun) {
       {{"duplex-test", "--landscape"}, "duplex-test writes one file: give -o OUT"},
       {{"duplex-test", "--out-dir", "x"}, "duplex-test writes one file: give -o OUT"},
       {{"duplex-test", "--cols", "2", "-o", "x"},
-       "duplex-test takes only --paper, --landscape and --flip-backs"},
+       "--cols is for nup, cutstack and repeat, not duplex-test"},
+      {{"numbers", "--crop-marks", "a.pdf", "-o", "x"},
+       "--crop-marks is for booklet, mini, nup, cutstack and repeat, not numbers"},
+      {{"mini", "--signature", "8", "a.pdf", "-o", "x"}, "--signature is for booklet, not mini"},
   };
   for (const auto& [arguments, message] : cases) {
     EXPECT_EQ(usageMessage(arguments), message);
   }
-  EXPECT_TRUE(usageMessage({"booklet", "--options", "{", "a", "-o", "b"})
-                  .starts_with("--options: The options are not valid JSON: "));
+  EXPECT_EQ(usageMessage({"booklet", "--options", "{\n  \"paper\" \"a4\"}", "a", "-o", "b"}),
+            "--options: The options are not valid JSON at line 2, column 14: syntax error while "
+            "parsing object separator - unexpected string literal; expected ':'");
+}
+
+// Each flag's value lies in its documented range, or is one of its documented texts. Where a
+// print room needs more than the window offers (creep, gutter, gap, the grids' and crop's
+// margins, columns and rows), the flag takes it.
+TEST(CommandLine, EachFlagTakesTheValuesItsHelpNames) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"booklet", "--creep", "-3"}, "--creep must be 0 or more, not -3"},
+      {{"booklet", "--creep", "-0.5"}, "--creep must be 0 or more, not -0.5"},
+      {{"booklet", "--creep", "11"}, "accepted"},
+      {{"booklet", "--gutter", "-5"}, "--gutter must be 0 or more, not -5"},
+      {{"mini", "--gutter", "300"}, "accepted"},
+      {{"booklet", "--signature", "6"}, "--signature must be a multiple of 4, 0 or more, not 6"},
+      {{"booklet", "--signature", "-4"}, "--signature must be a multiple of 4, 0 or more, not -4"},
+      {{"booklet", "--signature", "64"}, "accepted"},
+      {{"booklet", "--paper", "A0"},
+       "--paper must be letter, legal, tabloid, a3, a4, a5 or b5, not \"A0\""},
+      {{"booklet", "--source-box", "page"},
+       "--source-box must be media, crop, trim, bleed or art, not \"page\""},
+      {{"nup", "--scale", "500"},
+       "--scale must be fit, fitWidth or noScale, or a percentage from 10 to 400, not 500"},
+      {{"nup", "--scale", "9.5"},
+       "--scale must be fit, fitWidth or noScale, or a percentage from 10 to 400, not 9.5"},
+      {{"nup", "--scale", "wide"},
+       "--scale must be fit, fitWidth or noScale, or a percentage from 10 to 400, not \"wide\""},
+      {{"nup", "--scale", "400"}, "accepted"},
+      {{"nup", "--cols", "0"}, "--cols must be a whole number, 1 or more, not 0"},
+      {{"nup", "--cols", "2.5"}, "--cols must be a whole number, 1 or more, not 2.5"},
+      {{"repeat", "--rows", "20"}, "accepted"},
+      {{"nup", "--cell-border", "4.5"}, "--cell-border must be from 0 to 4, not 4.5"},
+      {{"nup", "--cell-border", "-1"}, "--cell-border must be from 0 to 4, not -1"},
+      {{"nup", "--direction", "across"},
+       "--direction must be acrossThenDown or downThenAcross, not \"across\""},
+      {{"cutstack", "--gap", "-1"}, "--gap must be 0 or more, not -1"},
+      {{"cutstack", "--gap", "48"}, "accepted"},
+      {{"nup", "--margin", "-1"}, "--margin must be 0 or more, not -1"},
+      {{"nup", "--margin", "100"}, "accepted"},
+      {{"numbers", "--margin", "100"}, "--margin must be from 4 to 96, not 100"},
+      {{"numbers", "--size", "50"}, "--size must be from 6 to 48, not 50"},
+      {{"numbers", "--start", "0"}, "--start must be a whole number, 1 or more, not 0"},
+      {{"numbers", "--skip", "1.5"}, "--skip must be a whole number, 0 or more, not 1.5"},
+      {{"numbers", "--position", "middle"},
+       "--position must be bottomCenter, bottomOuter, bottomInner, topCenter, topOuter or "
+       "topInner, not \"middle\""},
+      {{"crop", "--margin", "0"}, "--margin must be 1 or more, not 0"},
+      {{"crop", "--margin", "200"}, "accepted"},
+  };
+  for (auto [arguments, message] : cases) {
+    arguments.insert(arguments.end(), {"a.pdf", "-o", "b.pdf"});
+    EXPECT_EQ(usageMessage(arguments), message) << arguments[1] << " " << arguments[2];
+  }
+}
+
+TEST(CommandLine, WarnsOfOptionsThatTheLayoutDoesNotRead) {
+  const std::pair<std::vector<std::string>, std::vector<std::string>> cases[] = {
+      {{"booklet", "--options", R"({"paperr": "a4", "paper": "a4"})"},
+       {"unknown option \"paperr\" ignored"}},
+      {{"mini", "--options", R"({"creepPt": 1, "cols": 2})"},
+       {"unknown option \"cols\" ignored", "unknown option \"creepPt\" ignored"}},
+      {{"numbers", "--options", R"({"colorRGBA": [1, 0, 0, 1]})"}, {}},
+      {{"nup", "--options", R"({"cols": 3})"}, {}},
+  };
+  for (auto [arguments, warnings] : cases) {
+    arguments.insert(arguments.end(), {"a.pdf", "-o", "b.pdf"});
+    EXPECT_EQ(parsed(arguments).warnings, warnings) << arguments[2];
+  }
+}
+
+TEST(CommandLine, TheHelpSaysWhereAFlagTakesMoreThanTheWindowOffers) {
+  EXPECT_NE(
+      layoutUsageText("booklet").find(
+          "  --creep NUMBER\n"
+          "      creep per sheet in points (each sheet's pages sit this much nearer the fold than "
+          "those of the sheet around it): 0 or more; the window offers 0 to 10 (default 0)\n"),
+      std::string::npos);
+  EXPECT_NE(
+      layoutUsageText("numbers").find("  --size NUMBER\n"
+                                      "      font size in points: from 6 to 48 (default 10)\n"),
+      std::string::npos);
 }
 
 TEST(OutputNames, BaseLosesOneTrailingPdfInAnyCase) {

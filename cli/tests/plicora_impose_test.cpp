@@ -81,6 +81,34 @@ TEST(PlicoraImpose, ImposesWithFlagsOverOptions) {
       2);
 }
 
+// 16 letter pages on four sheets: the pages of each sheet sit one creep step nearer the fold than
+// those of the sheet around it, fitted by their width into the narrower cell.
+TEST(PlicoraImpose, CreepMovesThePagesOfTheInnerSheetsTowardTheFold) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(16));
+  Finished run = impose(folder, "booklet --creep 1 in.pdf -o out.pdf");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  testing::OutputInspection output(shareBytes(readFile(folder.path("out.pdf"))));
+  const std::pair<int, double> fronts[] = {{0, 0}, {2, 1}, {4, 2}, {6, 3}};  // face, inset
+  for (const auto& [face, inset] : fronts) {
+    std::vector<testing::DrawnPage> drawn = output.drawnPages(face);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_NEAR(drawn[0].placement[0], (396 - inset) / 612, 1e-9) << face;
+    EXPECT_NEAR(drawn[0].area.x, inset, 0.01) << face;
+    EXPECT_NEAR(drawn[1].area.x + drawn[1].area.width, 792 - inset, 0.01) << face;
+  }
+}
+
+TEST(PlicoraImpose, AnOptionTheLayoutDoesNotReadIsIgnoredWithAWarning) {
+  TemporaryFolder folder;
+  writeFile(folder.path("in.pdf"), *testing::fixtureDocument(4));
+  Finished run = impose(folder, "booklet --options '{\"paperr\":\"a4\"}' in.pdf -o out.pdf");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "plicora-impose: unknown option \"paperr\" ignored\n");
+  testing::OutputInspection output(shareBytes(readFile(folder.path("out.pdf"))));
+  EXPECT_EQ(output.mediaBox(0), (Rect{0, 0, 792, 612}));
+}
+
 TEST(PlicoraImpose, GridNumbersAndCropNameTheirOutputs) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(5));
@@ -139,7 +167,7 @@ TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
   writeFile(folder.path("out.pdf"), Bytes{'o', 'l', 'd'});
-  Finished run = impose(folder, "booklet --paper A0 in.pdf -o out.pdf");
+  Finished run = impose(folder, "booklet --options '{\"paper\":\"A0\"}' in.pdf -o out.pdf");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors,
             "plicora-impose: Unknown paper \"A0\". Valid values: letter, legal, tabloid, a3, a4, "
@@ -147,15 +175,6 @@ TEST(PlicoraImpose, AFailedRunLeavesTheOutputAsItWas) {
   EXPECT_EQ(readFile(folder.path("out.pdf")), (Bytes{'o', 'l', 'd'}));
   EXPECT_EQ(impose(folder, "booklet --paper a4 missing.pdf -o new.pdf").status, 1);
   EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"in.pdf", "out.pdf"}));
-}
-
-TEST(PlicoraImpose, UsageErrorsExitWithTwo) {
-  TemporaryFolder folder;
-  Finished run = impose(folder, "booklet --paper letter");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors, "plicora-impose: no input file\n");
-  EXPECT_EQ(impose(folder, "").status, 2);
-  EXPECT_EQ(impose(folder, "--help").status, 0);
 }
 
 TEST(PlicoraImpose, ManyInputsIntoAFolderNamedAfterTheirBase) {
@@ -166,22 +185,12 @@ TEST(PlicoraImpose, ManyInputsIntoAFolderNamedAfterTheirBase) {
   Finished run =
       impose(folder, "mini --paper letter --jobs 2 Report.PDF a.pdf.pdf broken.pdf --out-dir out");
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.errors.starts_with("plicora-impose: broken.pdf: ")) << run.errors;
+  EXPECT_EQ(run.errors, "plicora-impose: broken.pdf is not a PDF file\n");
   EXPECT_EQ(filesIn(folder.path("out")),
             (std::vector<std::string>{"Report-mini-booklet.pdf", "a.pdf-mini-booklet.pdf"}));
   EXPECT_EQ(impose(folder, "booklet --paper a4 Report.PDF a.pdf.pdf --out-dir books").status, 0);
   EXPECT_EQ(filesIn(folder.path("books")),
             (std::vector<std::string>{"Report-booklet.pdf", "a.pdf-booklet.pdf"}));
-}
-
-TEST(PlicoraImpose, RefusesTwoInputsThatWouldShareAnOutput) {
-  TemporaryFolder folder;
-  std::filesystem::create_directory(folder.path("b"));
-  writeFile(folder.path("x.pdf"), *testing::fixtureDocument(1));
-  writeFile(folder.path("b/x.pdf"), *testing::fixtureDocument(1));
-  Finished run = impose(folder, "booklet --paper a4 x.pdf b/x.pdf --out-dir out");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_FALSE(std::filesystem::exists(folder.path("out")));
 }
 
 TEST(PlicoraImpose, WithoutFlagsTheWindowsDefaultsAndHelpOnStandardOutput) {
@@ -194,16 +203,16 @@ TEST(PlicoraImpose, WithoutFlagsTheWindowsDefaultsAndHelpOnStandardOutput) {
   EXPECT_EQ(filesIn(folder.path("grid")), std::vector<std::string>{"in-2x1.pdf"});
   Finished version = impose(folder, "--version");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "plicora-impose 2.1.1\n");
+  EXPECT_EQ(version.out, "plicora-impose " PLICORA_VERSION "\n");
   Finished help = impose(folder, "nup --help");
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--cols NUMBER\n      columns, 1 to 10 (default 2)"), std::string::npos)
+  EXPECT_NE(help.out.find("--cols NUMBER\n      columns: a whole number, 1 or more; the window "
+                          "offers 1 to 10 (default 2)"),
+            std::string::npos)
       << help.out;
-  EXPECT_TRUE(impose(folder, "--help").out.starts_with("usage: plicora-impose"));
-  Finished none = impose(folder, "");
-  EXPECT_EQ(none.status, 2);
-  EXPECT_TRUE(none.out.empty());
-  EXPECT_TRUE(none.errors.starts_with("usage: plicora-impose"));
+  Finished usage = impose(folder, "--help");
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_TRUE(usage.out.starts_with("usage: plicora-impose"));
 }
 
 TEST(PlicoraImpose, WritesTheDuplexTestSheet) {
@@ -214,7 +223,7 @@ TEST(PlicoraImpose, WritesTheDuplexTestSheet) {
   testing::OutputInspection output(sheet);
   EXPECT_EQ(output.pageCount(), 2);
   EXPECT_EQ(output.mediaBox(1), (Rect{0, 0, 420, 595}));
-  Finished unknown = impose(folder, "duplex-test --paper quarto -o other.pdf");
+  Finished unknown = impose(folder, "duplex-test --options '{\"paper\":\"quarto\"}' -o other.pdf");
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.errors,
             "plicora-impose: Unknown paper \"quarto\". Valid values: letter, legal, tabloid, a3, "
@@ -222,7 +231,7 @@ TEST(PlicoraImpose, WritesTheDuplexTestSheet) {
   EXPECT_FALSE(std::filesystem::exists(folder.path("other.pdf")));
 }
 
-TEST(PlicoraImpose, RefusesWhatCannotBeReadOrReplacedInOneLine) {
+TEST(PlicoraImpose, RefusesBadUsageAndWhatCannotBeReadOrReplaced) {
   TemporaryFolder folder;
   writeFile(folder.path("in.pdf"), *testing::fixtureDocument(2));
   std::filesystem::create_directory(folder.path("folder"));
@@ -230,18 +239,54 @@ TEST(PlicoraImpose, RefusesWhatCannotBeReadOrReplacedInOneLine) {
   std::string nested(50000, '[');
   nested += std::string(50000, ']');
   writeFile(folder.path("nested.json"), Bytes(nested.begin(), nested.end()));
+  std::filesystem::create_directory(folder.path("b"));
+  writeFile(folder.path("b/in.pdf"), *testing::fixtureDocument(1));
+  writeFile(folder.path("notes.txt"), Bytes{'n', 'o', 't', 'e', 's'});
+  const std::string damaged = "%PDF-1.7\n1 0 obj\n";
+  writeFile(folder.path("damaged.pdf"), Bytes(damaged.begin(), damaged.end()));
   struct Case {
     std::string arguments;
     int status;
-    std::string error;  // the start of the one line on standard error
+    std::string error;   // the start of the one line on standard error
+    bool usage = false;  // instead of one line, the whole usage
   };
   const Case cases[] = {
+      {"", 2, "usage: plicora-impose", true},
+      {"booklet --paper letter", 2, "plicora-impose: no input file\n"},
+      {"booklet in.pdf b/in.pdf --out-dir out", 2,
+       "plicora-impose: \"in.pdf\" and \"b/in.pdf\" would both be written to "
+       "\"out/in-booklet.pdf\""},
+      {"booklet --creep -3 in.pdf -o out.pdf", 2,
+       "plicora-impose: --creep must be 0 or more, not -3\n"},
+      {"booklet --options '{\"creepPt\":-3}' in.pdf -o out.pdf", 1,
+       "plicora-impose: Creep must be 0 pt or more, not -3\n"},
+      {"booklet --gutter -5 in.pdf -o out.pdf", 2,
+       "plicora-impose: --gutter must be 0 or more, not -5\n"},
+      {"nup --scale 500 in.pdf -o out.pdf", 2,
+       "plicora-impose: --scale must be fit, fitWidth or noScale, or a percentage from 10 to 400, "
+       "not 500\n"},
+      {"booklet --paper A0 in.pdf -o out.pdf", 2,
+       "plicora-impose: --paper must be letter, legal, tabloid, a3, a4, a5 or b5, not \"A0\"\n"},
+      {"duplex-test --paper quarto -o out.pdf", 2,
+       "plicora-impose: --paper must be letter, legal, tabloid, a3, a4, a5 or b5, not "
+       "\"quarto\"\n"},
+      {"booklet --cols 2 in.pdf -o out.pdf", 2,
+       "plicora-impose: --cols is for nup, cutstack and repeat, not booklet\n"},
+      {"booklet --options '{\"paper\" \"a4\"}' in.pdf -o out.pdf", 2,
+       "plicora-impose: --options: The options are not valid JSON at line 1, column 13: syntax "
+       "error while parsing object separator - unexpected string literal; expected ':'\n"},
       {"booklet --options '{\"creepPt\":1e400}' in.pdf -o out.pdf", 2,
-       "plicora-impose: --options: The options are not valid JSON: "},
+       "plicora-impose: --options: The options are not valid JSON: number overflow parsing "
+       "'1e400'\n"},
       {"booklet --options \"{\\\"a\\\":$(cat nested.json)}\" in.pdf -o out.pdf", 2,
        "plicora-impose: --options: The options are nested deeper than 64 levels."},
       {"booklet --binding top in.pdf -o out.pdf", 2,
-       "plicora-impose: --binding takes one of: left right (not \"top\")"},
+       "plicora-impose: --binding must be left or right, not \"top\"\n"},
+      {"booklet notes.txt -o out.pdf", 1, "plicora-impose: notes.txt is not a PDF file\n"},
+      {"count - < notes.txt", 1, "plicora-impose: standard input is not a PDF file\n"},
+      {"count damaged.pdf", 1,
+       "plicora-impose: damaged.pdf is damaged: unable to find trailer dictionary while "
+       "recovering damaged file\n"},
       {"booklet folder -o out.pdf", 1,
        "plicora-impose: cannot read \"folder\": it is not a regular"},
       {"booklet fifo -o out.pdf", 1, "plicora-impose: cannot read \"fifo\": it is not a regular"},
@@ -251,18 +296,27 @@ TEST(PlicoraImpose, RefusesWhatCannotBeReadOrReplacedInOneLine) {
        "plicora-impose: cannot write \"folder\": it is not a regular"},
       {"booklet in.pdf -o /dev/null", 1,
        "plicora-impose: cannot write \"/dev/null\": it is not a regular"},
-      {"booklet --signature 6 in.pdf -o out.pdf", 1,
-       "plicora-impose: Pages per signature must be a multiple of 4, not 6"},
-      {"nup --cell-border 1e308 in.pdf -o out.pdf", 1, "plicora-impose: cellBorderPt 1e+308 "},
+      {"booklet --signature 6 in.pdf -o out.pdf", 2,
+       "plicora-impose: --signature must be a multiple of 4, 0 or more, not 6\n"},
+      {"booklet --options '{\"signaturePages\":6}' in.pdf -o out.pdf", 1,
+       "plicora-impose: Pages per signature must be a multiple of 4, not 6\n"},
+      {"nup --cell-border 1e308 in.pdf -o out.pdf", 2,
+       "plicora-impose: --cell-border must be from 0 to 4, not 1e308\n"},
+      {"nup --options '{\"cellBorderPt\":1e308}' in.pdf -o out.pdf", 1,
+       "plicora-impose: cellBorderPt 1e+308 "},
   };
   for (const Case& c : cases) {
     Finished run = impose(folder, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments;
     EXPECT_TRUE(run.errors.starts_with(c.error)) << c.arguments << ": " << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    if (!c.usage) {
+      EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    }
+    EXPECT_TRUE(run.out.empty()) << c.arguments;
   }
   EXPECT_EQ(filesIn(folder.path()),
-            (std::vector<std::string>{"fifo", "folder", "in.pdf", "nested.json"}));
+            (std::vector<std::string>{"b", "damaged.pdf", "fifo", "folder", "in.pdf", "nested.json",
+                                      "notes.txt"}));
   EXPECT_TRUE(std::filesystem::is_empty(folder.path("folder")));
 }
 

@@ -60,7 +60,7 @@ SheetFaces sheetFaces(int slots, int sheet, const std::function<std::optional<in
   return {{a, b, creepInset, false}, {c, e, creepInset, flip}};
 }
 
-// The creep of the outermost sheet plus the gutter may not use up a half of the sheet: its
+// The creep of the innermost sheet plus the gutter may not use up a half of the sheet: its
 // pages would be drawn with no width, or mirrored by a negative scale.
 void checkCreepFits(Size sheet, const BookletOptions& options,
                     const std::vector<BookletSide>& plan) {
@@ -79,7 +79,7 @@ void checkCreepFits(Size sheet, const BookletOptions& options,
     largest -= 0.01;
   }
   throw EngineError("Creep of " + formatNumber(options.creepPt) +
-                    " pt is too large: the outermost sheet's pages would have no width. The "
+                    " pt is too large: the innermost sheet's pages would have no width. The "
                     "largest creep that fits is " +
                     formatNumber(std::max(largest, 0.0)) + " pt.");
 }
@@ -102,8 +102,9 @@ PageList withLeadingBlank(const std::vector<LayoutPage>& pages, bool prependBlan
 }
 
 // Each signature is laid out on its own. Its slots are its pages followed by empty slots up to
-// a multiple of 4; the outermost sheet holds the first and last slots, and its creep inset is
-// the largest: one step per sheet inside it.
+// a multiple of 4; the outermost sheet holds the first and last slots. Nested sheets push the
+// inner ones out at the fore-edge, so each sheet's pages move one creep step further toward
+// the fold than those of the sheet around it: the outermost none, the innermost the most.
 std::vector<BookletSide> planBooklet(int entries, const BookletPlanOptions& options) {
   if (entries <= 0) {
     return {};
@@ -119,7 +120,7 @@ std::vector<BookletSide> planBooklet(int entries, const BookletPlanOptions& opti
       return k <= pages ? std::optional(first + k - 1) : std::nullopt;
     };
     for (int sheet = 0; sheet < sheets; ++sheet) {
-      double inset = (sheets - sheet - 1) * options.creepInsetPerSheet;
+      double inset = sheet * options.creepInsetPerSheet;
       SheetFaces faces = sheetFaces(slots, sheet, slot, inset, options);
       fronts.push_back(faces.front);
       backs.push_back(faces.back);
@@ -180,6 +181,8 @@ SharedBytes imposeBooklet(LayoutRun& run, const BookletOptions& options) {
         planBooklet(static_cast<int>(list.size()),
                     {resolveBinding(options.binding, options.rtl), options.signaturePages,
                      options.creepPt, options.flipBacks, options.manualDuplex});
+    requireNotNegative("Creep", options.creepPt);
+    requireNotNegative("Gutter", options.gutterPt);
     checkCreepFits(sheet, options, plan);
     requireWritableOption("creepPt", options.creepPt);
     requireWritableOption("gutterPt", options.gutterPt);

@@ -21,11 +21,13 @@ constexpr Rgb kInk{0, 0, 0};
 constexpr std::string_view kFrontWord = "FRONT";
 constexpr std::string_view kBackWord = "BACK";
 constexpr std::string_view kEdgeUp = "This edge up";
-// The advice on the back, in two lines so that it fits a tall sheet at a readable size.
-constexpr std::string_view kAdvice[] = {
-    "If this side is upside down, turn on Flip backs upside-down",
-    "(or choose the other flip edge).",
-};
+// The advice on the back, in two lines so that it fits a tall sheet at a readable size: the
+// change from the setting the sheet was made with.
+std::vector<std::string> adviceFor(bool flipBacks) {
+  return {std::string("If this side is upside down, turn ") + (flipBacks ? "off" : "on") +
+              " Flip backs upside-down",
+          "(or choose the other flip edge)."};
+}
 
 // The layout, as fractions of the sheet's height (heights) and of its smaller side (widths).
 constexpr double kArrowTip = 0.86;
@@ -90,10 +92,10 @@ class FaceWriter {
   }
 
   // The advice's lines near the bottom edge, all at the size at which the longest fits.
-  void advice() {
+  void advice(const std::vector<std::string>& advice) {
     std::vector<std::string> lines;
     double widest = 0;
-    for (std::string_view line : kAdvice) {
+    for (std::string_view line : advice) {
       lines.push_back(encodeWinAnsi(line));
       widest = std::max(widest, widthOfWinAnsiTextAtSize(lines.back(), 1));
     }
@@ -140,7 +142,7 @@ SharedBytes makeDuplexTestSheet(const BookletOptions& options) {
   FaceWriter back(backPage, font, sheet);
   back.arrow();
   back.word(kBackWord);
-  back.advice();
+  back.advice(adviceFor(options.flipBacks));
   endSheetTransform(backPage, turned);
   return output.save(0);
 }

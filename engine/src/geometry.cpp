@@ -59,6 +59,13 @@ void requireWritableOption(std::string_view name, double value) {
   }
 }
 
+void requireNotNegative(std::string_view label, double value) {
+  if (!(value >= 0)) {
+    throw EngineError(std::string(label) + " must be 0 pt or more, not " +
+                      shortestNumberText(value));
+  }
+}
+
 Size paperSize(const std::string& paper, bool landscape) {
   for (const Paper& entry : kPapers) {
     if (entry.name == paper) {

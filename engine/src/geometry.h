@@ -14,6 +14,9 @@ namespace plicora {
 // derive from them then stays far inside what PDF readers hold (reals up to about 3.4e38 in many,
 // coordinates that qpdf rounds to 64-bit integers). Fails naming the option and its value.
 void requireWritableOption(std::string_view name, double value);
+// A length that must not be negative, as the user names it ("Creep"): fails with "Creep must be
+// 0 pt or more, not -3".
+void requireNotNegative(std::string_view label, double value);
 
 // The grey of cell borders and the black of crop marks.
 inline constexpr Rgb kBorderGrey{0.5, 0.5, 0.5};

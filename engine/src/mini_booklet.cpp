@@ -51,6 +51,7 @@ SharedBytes imposeMiniBooklet(LayoutRun& run, const BookletOptions& options) {
   return run.draw([&](LayoutSource& source, FaceTarget& target) {
     Size sheet = bookletSheet(options);
     target.setDuplex(bookletDuplex(options));
+    requireNotNegative("Gutter", options.gutterPt);
     requireWritableOption("gutterPt", options.gutterPt);
     std::vector<LayoutPage> pages = source.pages(options.sourceBox);
     PageList list = withLeadingBlank(pages, options.prependBlank);

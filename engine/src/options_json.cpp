@@ -87,6 +87,21 @@ std::vector<double> colourOption(const nlohmann::json& options, std::string_view
   return value->get<std::vector<double>>();
 }
 
+// The JSON library's message without its own code in front ("[json.exception.parse_error.101]"),
+// its place in the text first: "The options are not valid JSON at line 1, column 2: syntax error
+// while parsing object key - unexpected end of input; expected string literal".
+std::string notJsonMessage(std::string_view libraryMessage) {
+  if (libraryMessage.starts_with("[json.exception.")) {
+    libraryMessage.remove_prefix(std::min(libraryMessage.find("] ") + 2, libraryMessage.size()));
+  }
+  constexpr std::string_view kParseErrorAt = "parse error at ";
+  if (libraryMessage.starts_with(kParseErrorAt)) {
+    libraryMessage.remove_prefix(kParseErrorAt.size());
+    return "The options are not valid JSON at " + std::string(libraryMessage);
+  }
+  return "The options are not valid JSON: " + std::string(libraryMessage);
+}
+
 }  // namespace
 
 std::string jsonText(const nlohmann::json& value) {
@@ -259,7 +274,7 @@ nlohmann::json parseJsonOptions(std::string_view optionsJson) {
   try {
     return nlohmann::json::parse(optionsJson, refuseDeepNesting);
   } catch (const nlohmann::json::exception& error) {
-    throw EngineError(std::string("The options are not valid JSON: ") + error.what());
+    throw EngineError(notJsonMessage(error.what()));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "source_document.h"
 
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjGen.hh>
 
 #include <cmath>
@@ -195,6 +196,17 @@ void SourceDocument::keepOnlyWhatPagesShow() {
   }
 }
 
+UnreadablePdfError::UnreadablePdfError(Kind kind, std::string reason)
+    : EngineError(kind == Kind::kNotAPdf ? "The file is not a PDF file"
+                                         : "The file is damaged: " + reason),
+      kind_(kind),
+      reason_(std::move(reason)) {}
+
+std::string UnreadablePdfError::messageFor(std::string_view fileName) const {
+  return std::string(fileName) +
+         (kind_ == Kind::kNotAPdf ? " is not a PDF file" : " is damaged: " + reason_);
+}
+
 namespace {
 
 std::shared_ptr<QPDF> newQuietDocument() {
@@ -203,17 +215,51 @@ std::shared_ptr<QPDF> newQuietDocument() {
   return pdf;
 }
 
+// Readers look for the header in the first 1024 bytes: anything before it is ignored.
+constexpr std::size_t kHeaderWindow = 1024;
+
+void requirePdfHeader(std::string_view start) {
+  if (start.substr(0, kHeaderWindow).find("%PDF-") == std::string_view::npos) {
+    throw UnreadablePdfError(UnreadablePdfError::Kind::kNotAPdf, "");
+  }
+}
+
+// The first bytes of the file, where its header is; the file is read from its start again after.
+std::string headerWindow(InputSource& file) {
+  std::string start(kHeaderWindow, '\0');
+  file.seek(0, SEEK_SET);
+  start.resize(file.read(start.data(), start.size()));
+  file.seek(0, SEEK_SET);
+  return start;
+}
+
+// Runs qpdf's reading of the file; a file too damaged to repair fails with qpdf's reason, the
+// name qpdf gives the file left out (the caller names it).
+template <typename Read>
+void readRepairing(Read read) {
+  try {
+    read();
+  } catch (const QPDFExc& error) {
+    if (error.getErrorCode() != qpdf_e_damaged_pdf) {
+      throw;
+    }
+    throw UnreadablePdfError(UnreadablePdfError::Kind::kDamaged, error.getMessageDetail());
+  }
+}
+
 }  // namespace
 
 SourceDocument::SourceDocument(SharedBytes bytes)
     : bytes_(std::move(bytes)), pdf_(newQuietDocument()) {
-  pdf_->processMemoryFile("source PDF", reinterpret_cast<const char*>(bytes_->data()),
-                          bytes_->size());
+  const char* data = reinterpret_cast<const char*>(bytes_->data());
+  requirePdfHeader(std::string_view(data, bytes_->size()));
+  readRepairing([&] { pdf_->processMemoryFile("source PDF", data, bytes_->size()); });
   walkPages();
 }
 
 SourceDocument::SourceDocument(std::shared_ptr<InputSource> file) : pdf_(newQuietDocument()) {
-  pdf_->processInputSource(std::move(file));
+  requirePdfHeader(headerWindow(*file));
+  readRepairing([&] { pdf_->processInputSource(std::move(file)); });
   walkPages();
 }
 

@@ -117,12 +117,20 @@ TEST(BookletPlan, FlipBacksTurnsOnlyTheBackFaces) {
   EXPECT_EQ(turned, (std::vector<bool>{false, true, false, true}));
 }
 
-TEST(BookletPlan, CreepGrowsOneStepPerSheetFromTheInnermost) {
+std::vector<double> insetsOf(const std::vector<BookletSide>& plan) {
   std::vector<double> insets;
-  for (const BookletSide& side : planBooklet(16, {.creepInsetPerSheet = 1})) {
+  for (const BookletSide& side : plan) {
     insets.push_back(side.creepInset);
   }
-  EXPECT_EQ(insets, (std::vector<double>{3, 3, 2, 2, 1, 1, 0, 0}));
+  return insets;
+}
+
+TEST(BookletPlan, CreepGrowsOneStepPerSheetFromTheOutermost) {
+  EXPECT_EQ(insetsOf(planBooklet(16, {.creepInsetPerSheet = 1})),
+            (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3}));
+  // Each signature starts again from its outermost sheet.
+  EXPECT_EQ(insetsOf(planBooklet(16, {.signaturePages = 8, .creepInsetPerSheet = 1})),
+            (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
   EXPECT_EQ(faces(planBooklet(16, {})).back(), "p8 | p9");
 }
 

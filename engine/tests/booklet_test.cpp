@@ -46,17 +46,52 @@ TEST(Booklet, FlipBacksTurnsBackFacesAsWholes) {
 TEST(Booklet, MirrorCreepAndGutterMoveTheCells) {
   SharedBytes output =
       imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1, .gutterPt = 10});
-  // Outermost sheet: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612). A letter page
-  // fitted in one: scale 383/612, 495.65 tall, 58.18 above and below.
-  std::vector<testing::DrawnPage> outer = OutputInspection(output).drawnPages(0);
-  expectArea(outer[0].area, {3, 58.18, 383, 495.65});
-  expectArea(outer[1].area, {406, 58.18, 383, 495.65});
+  // Innermost sheet's front: inset 3, cells (3, 0, 383, 612) and (406, 0, 383, 612). A letter
+  // page fitted in one: scale 383/612, 495.65 tall, 58.18 above and below.
+  std::vector<testing::DrawnPage> inner = OutputInspection(output).drawnPages(6);
+  expectArea(inner[0].area, {3, 58.18, 383, 495.65});
+  expectArea(inner[1].area, {406, 58.18, 383, 495.65});
 
   SharedBytes mirrored = imposeBooklet(fixtureDocument(8), {.paper = "letter", .mirror = true});
   std::vector<testing::DrawnPage> face = OutputInspection(mirrored).drawnPages(0);
   EXPECT_EQ(face[0].number, 8);
   EXPECT_TRUE(face[0].mirrored);
   expectArea(face[0].area, {396, 49.76, 396, 512.47});
+}
+
+// Nested sheets push the inner ones out at the fore-edge: the pages of each sheet move one creep
+// step nearer the fold than those of the sheet around it. Letter pages fitted by their width.
+TEST(Booklet, CreepMovesThePagesOfTheInnerSheetsTowardTheFold) {
+  struct Sheet {
+    int face;  // the sheet's front; its back follows
+    double leftX, width;
+  };
+  const Sheet sheets[] = {{0, 0, 396}, {2, 1, 395}, {4, 2, 394}, {6, 3, 393}};
+  OutputInspection output(imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 1}));
+  for (const Sheet& sheet : sheets) {
+    for (int face : {sheet.face, sheet.face + 1}) {
+      std::vector<testing::DrawnPage> drawn = output.drawnPages(face);
+      ASSERT_EQ(drawn.size(), 2u) << face;
+      const double scale = sheet.width / 612;
+      EXPECT_NEAR(drawn[0].placement[0], scale, 1e-9) << face;
+      expectArea(drawn[0].area, {sheet.leftX, (612 - 792 * scale) / 2, sheet.width, 792 * scale});
+      expectArea(drawn[1].area, {396, (612 - 792 * scale) / 2, sheet.width, 792 * scale});
+    }
+  }
+}
+
+TEST(Booklet, NegativeCreepOrGutterIsRefused) {
+  const std::pair<BookletOptions, const char*> cases[] = {
+      {{.paper = "letter", .creepPt = -3}, "Creep must be 0 pt or more, not -3"},
+      {{.paper = "letter", .creepPt = -0.5}, "Creep must be 0 pt or more, not -0.5"},
+      {{.paper = "letter", .gutterPt = -5}, "Gutter must be 0 pt or more, not -5"},
+  };
+  for (const auto& [options, message] : cases) {
+    EXPECT_EQ(testing::messageOf([&] { imposeBooklet(fixtureDocument(4), options); }), message);
+  }
+  EXPECT_EQ(testing::messageOf(
+                [] { imposeMiniBooklet(fixtureDocument(8), {.paper = "a4", .gutterPt = -5}); }),
+            "Gutter must be 0 pt or more, not -5");
 }
 
 TEST(Booklet, CropMarksOnEveryFaceAlsoAnEmptyOne) {
@@ -82,13 +117,13 @@ std::vector<testing::DrawnPage> narrowestFace(const SharedBytes& output) {
 }
 
 TEST(Booklet, ACreepThatLeavesNoWidthFailsNamingTheLargestThatFits) {
-  // 16 pages: four sheets, the outermost inset by 3 steps; a half is 396 points wide.
+  // 16 pages: four sheets, the innermost inset by 3 steps; a half is 396 points wide.
   try {
     imposeBooklet(fixtureDocument(16), {.paper = "letter", .creepPt = 200});
     FAIL();
   } catch (const EngineError& error) {
     EXPECT_STREQ(error.what(),
-                 "Creep of 200 pt is too large: the outermost sheet's pages would have no width. "
+                 "Creep of 200 pt is too large: the innermost sheet's pages would have no width. "
                  "The largest creep that fits is 131.99 pt.");
   }
   // At the largest creep the widest inset is 3 x 131.99 = 395.97: its cells keep 0.03 of the

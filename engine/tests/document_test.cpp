@@ -138,6 +138,45 @@ TEST(Loading, PassesTheLibrarysErrorOnForBytesThatAreNoPdf) {
   EXPECT_THROW(countPages(shareBytes({})), std::exception);
 }
 
+// Readers look for the header "%PDF-" in the first 1024 bytes; what has none there is no PDF.
+TEST(Loading, TellsWhatIsNotAPdfFromADamagedOne) {
+  auto prefixed = [](std::size_t junk, const Bytes& rest) {
+    Bytes bytes(junk, 'x');
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return shareBytes(bytes);
+  };
+  const Bytes header = {'%', 'P', 'D', 'F', '-', '1', '.', '4', '\n'};
+  const Bytes onePage = *testing::fixtureDocument(1);
+  struct Case {
+    const char* name;
+    SharedBytes bytes;
+    std::string message;  // of messageFor("a.pdf"); empty: the file is read
+  };
+  const Case cases[] = {
+      {"text", shareBytes({'h', 'e', 'l', 'l', 'o'}), "a.pdf is not a PDF file"},
+      {"nothing", shareBytes({}), "a.pdf is not a PDF file"},
+      {"header after 1024 bytes", prefixed(1020, header), "a.pdf is not a PDF file"},
+      {"header only", shareBytes(header),
+       "a.pdf is damaged: unable to find trailer dictionary while recovering damaged file"},
+      {"header within 1024 bytes", prefixed(1000, onePage), ""},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(countPages(c.bytes), 1) << c.name;
+      EXPECT_EQ(c.message, "") << c.name;
+    } catch (const UnreadablePdfError& error) {
+      EXPECT_EQ(error.messageFor("a.pdf"), c.message) << c.name;
+    }
+  }
+  try {
+    countPages(shareBytes({'n', 'o'}));
+    FAIL() << "bytes that are not a PDF were read";
+  } catch (const UnreadablePdfError& error) {
+    EXPECT_EQ(error.kind(), UnreadablePdfError::Kind::kNotAPdf);
+    EXPECT_STREQ(error.what(), "The file is not a PDF file");
+  }
+}
+
 TEST(Loading, ASourceWithoutPagesComesBackAsTheSameBuffer) {
   SharedBytes empty = FixturePdf().bytes();
   // Even an unknown paper raises no error: there is nothing to impose.

@@ -115,9 +115,12 @@ TEST(DuplexTestSheet, TheBackIsUprightExactlyWhenTurnedAboutTheEdgeOfTheSettings
     }
     EXPECT_EQ(shownTexts(output.content(0)), (std::vector<std::string>{"This edge up", "FRONT"}));
     EXPECT_EQ(shownTexts(output.content(1)),
-              (std::vector<std::string>{
-                  "BACK", "If this side is upside down, turn on Flip backs upside-down",
-                  "(or choose the other flip edge)."}));
+              (std::vector<std::string>{"BACK",
+                                        c.flipBacks ? "If this side is upside down, turn off Flip "
+                                                      "backs upside-down"
+                                                    : "If this side is upside down, turn on Flip "
+                                                      "backs upside-down",
+                                        "(or choose the other flip edge)."}));
 
     const Size size = c.sheet;
     const Image frontImage = testing::renderPage(sheet, 1);
@@ -141,6 +144,35 @@ TEST(DuplexTestSheet, TheBackIsUprightExactlyWhenTurnedAboutTheEdgeOfTheSettings
       EXPECT_EQ(inkInBand(back, size, 0.03, 0.12), upright);
       EXPECT_EQ(inkInBand(back, size, 0.88, 0.97), !upright);
     }
+  }
+}
+
+// The text a reader extracts from the face (1-based), lines joined by spaces.
+std::string extractedText(const SharedBytes& pdf, int face) {
+  testing::TemporaryFolder folder;
+  testing::writeFile(folder.path("sheet.pdf"), *pdf);
+  const std::string command = "'" PDFTOTEXT_TOOL "' -f " + std::to_string(face) + " -l " +
+                              std::to_string(face) + " '" + folder.path("sheet.pdf") + "' '" +
+                              folder.path("sheet.txt") + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  const Bytes text = testing::readFile(folder.path("sheet.txt"));
+  std::string joined;
+  for (std::uint8_t c : text) {
+    joined += c == '\n' || c == '\f' ? ' ' : static_cast<char>(c);
+  }
+  return joined;
+}
+
+TEST(DuplexTestSheet, TheBackNamesTheChangeFromTheCurrentSetting) {
+  const std::pair<bool, const char*> cases[] = {
+      {false, "If this side is upside down, turn on Flip backs upside-down"},
+      {true, "If this side is upside down, turn off Flip backs upside-down"},
+  };
+  for (const auto& [flipBacks, advice] : cases) {
+    const std::string back =
+        extractedText(makeDuplexTestSheet({.paper = "a4", .flipBacks = flipBacks}), 2);
+    EXPECT_NE(back.find(advice), std::string::npos) << back;
+    EXPECT_NE(back.find("(or choose the other flip edge)."), std::string::npos) << back;
   }
 }
 

@@ -117,7 +117,7 @@ TEST(LayoutJson, DispatchesByLayoutName) {
             "unknown format poster");
   EXPECT_TRUE(messageOf([&] {
                 imposeWithJsonOptions("booklet", source, "{paper:");
-              }).starts_with("The options are not valid JSON: "));
+              }).starts_with("The options are not valid JSON at line 1, column 2: "));
   EXPECT_EQ(messageOf([&] { imposeWithJsonOptions("booklet", source, "[]"); }),
             "The options must be a JSON object, not []");
   EXPECT_TRUE(messageOf([&] {
@@ -132,8 +132,10 @@ TEST(LayoutJson, ParsingRefusesWhatCannotBeHeld) {
   EXPECT_EQ(messageOf([&] { parseJsonOptions(nested(65)); }), tooDeep);
   EXPECT_EQ(messageOf([&] { parseJsonOptions(R"({"a":)" + nested(100000) + "}"); }), tooDeep);
   EXPECT_EQ(messageOf([&] { parseJsonOptions(R"({"creepPt":1e400})"); }),
-            "The options are not valid JSON: [json.exception.out_of_range.406] number overflow "
-            "parsing '1e400'");
+            "The options are not valid JSON: number overflow parsing '1e400'");
+  EXPECT_EQ(messageOf([&] { parseJsonOptions("{\"paper\": \"a4\",\n}"); }),
+            "The options are not valid JSON at line 2, column 1: syntax error while parsing "
+            "object key - unexpected '}'; expected string literal");
   EXPECT_EQ(parseJsonOptions(" \n"), json::object());
 }
 

@@ -177,9 +177,13 @@ TEST_F(DocumentCommandsTest, WritesThePrintFileIntoThePrivateFolder) {
 
 TEST_F(DocumentCommandsTest, FailuresCarryTheirReasonUnchanged) {
   fs::path notPdf = writeSource("notes.pdf", "just text");
-  Outcome damaged = invoke(commands_, "open_document", {{"path", notPdf}});
-  EXPECT_FALSE(damaged.succeeded);
-  EXPECT_EQ(damaged.failure, testing::failureOf([] { countPages(testing::bytesOf("just text")); }));
+  Outcome notOpened = invoke(commands_, "open_document", {{"path", notPdf}});
+  EXPECT_FALSE(notOpened.succeeded);
+  EXPECT_EQ(notOpened.failure, "notes.pdf is not a PDF file.");
+  Outcome damaged =
+      invoke(commands_, "open_document", {{"path", writeSource("cut.pdf", "%PDF-1.7\n1 0 obj")}});
+  EXPECT_EQ(damaged.failure,
+            "cut.pdf is damaged: unable to find trailer dictionary while recovering damaged file.");
 
   Outcome opened =
       invoke(commands_, "open_document", {{"path", writeSource("a.pdf", smallPdf(2))}});

@@ -426,6 +426,11 @@ TEST_F(LocalServerTest, EngineFailuresAnswer422WithTheMessage) {
   EXPECT_TRUE(hasHeader(damaged, "Content-Type: text/plain; charset=utf-8")) << damaged.head;
   EXPECT_EQ(damaged.body, testing::failureOf([] { countPages(testing::bytesOf("not a pdf")); }));
 
+  // An opened file is named as the page names it.
+  Response notOpened = post("/api/open?name=notes%20on%20it.txt", "not a pdf");
+  EXPECT_EQ(notOpened.status, 422);
+  EXPECT_EQ(notOpened.body, "notes on it.txt is not a PDF file.");
+
   Response noLayout = post("/api/impose", smallPdf(1));
   EXPECT_EQ(noLayout.status, 422);
   EXPECT_EQ(noLayout.body, "the request names no layout");

@@ -246,7 +246,7 @@ describe('the page for keyboard and screen-reader users', () => {
       [() => commitNumber(page, 'cols', '0'), /^Imposition failed: ./, failed],
       [() => page.keyboard.press('Control+e'), /^Fix the settings first: ./, failed],
       [() => commitNumber(page, 'cols', '2'), '6 pages → 3 sheet faces', normal],
-      [openNotPdf, /^Couldn't open that PDF: ./, failed],
+      [openNotPdf, "Couldn't open that PDF: notes.pdf is not a PDF file.", failed],
       [() => commitNumber(page, 'cols', '3'), '6 pages → 2 sheet faces', normal],
     ];
 
@@ -274,7 +274,7 @@ describe('the page for keyboard and screen-reader users', () => {
     assert.deepEqual(explained.filter(([, ok]) => !ok), []);
     assert.equal(
       await page.getAttribute('#creep', 'title'),
-      'Moves pages on inner sheets toward the fold, by this much per sheet, so the outer edges line up after folding and trimming.',
+      'Moves the pages of the inner sheets toward the fold, so that the outer margins stay even once the booklet is trimmed.',
     );
     await page.close();
   });

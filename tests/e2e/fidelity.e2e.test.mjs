@@ -92,7 +92,7 @@ function fixturePdf() {
 // opens and compares face `face`; `unlike` is another face of the same export, or controls changed
 // on top of the row's, whose export must not agree with the preview.
 const rows = [
-  { name: 'booklet with creep and a gutter, outer sheet', controls: { creep: 10, gutter: 36 }, face: 1, unlike: { controls: { creep: 0 } } },
+  { name: 'booklet with creep and a gutter, inner sheet', controls: { creep: 10, gutter: 36 }, face: 3, unlike: { controls: { creep: 0 } } },
   { name: 'booklet in signatures of 4, bound on the right, backs flipped', controls: { signature: '4', binding: 'right', 'flip-backs': true }, face: 2, unlike: { controls: { 'flip-backs': false } } },
   {
     name: 'booklet in manual duplex order after a leading blank, mirrored, with crop marks',

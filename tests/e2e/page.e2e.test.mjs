@@ -376,7 +376,7 @@ describe('the page served by plicora --serve', () => {
     });
 
   const slowWork = [
-    { name: 'opening', requests: '**/api/open', focused: 'open-btn', start: (page) => openMadePdf(page, 'large.pdf', 8), text: 'Opening large.pdf…', status: '8 pages → 4 sheet faces' },
+    { name: 'opening', requests: '**/api/open**', focused: 'open-btn', start: (page) => openMadePdf(page, 'large.pdf', 8), text: 'Opening large.pdf…', status: '8 pages → 4 sheet faces' },
     { name: 'planning', requests: '**/api/plan**', focused: 'paper', start: (page) => choose(page, 'paper', 'a4'), text: 'Imposing…', status: '6 pages → 4 sheet faces' },
   ];
   for (const { name, requests, focused, start, text, status } of slowWork) {
@@ -413,7 +413,7 @@ describe('the page served by plicora --serve', () => {
 
   test('sends the document again, silently, when the server has dropped it', async () => {
     const page = await openPage();
-    const opened = page.waitForResponse('**/api/open');
+    const opened = page.waitForResponse('**/api/open**');
     await openStory(page);
     await waitForText(page, 'status-info', '6 pages → 4 sheet faces');
     const { handle } = await (await opened).json();

@@ -43,7 +43,7 @@ const DOCUMENT_GONE = 410;
 // uploads it straight from there.
 class KeptDocument implements EngineDocument {
   constructor(
-    readonly file: Blob,
+    readonly file: File,
     public handle: string,
     readonly pages: number,
     readonly mixedSizes: boolean,
@@ -79,8 +79,9 @@ interface Opened {
   mixedSizes: boolean;
 }
 
-async function keep(file: Blob): Promise<Opened> {
-  return (await (await post('open', '', file)).json()) as Opened;
+// The server names the file in its message when it is not a PDF or is damaged.
+async function keep(file: File): Promise<Opened> {
+  return (await (await post('open', `?${new URLSearchParams({ name: file.name })}`, file)).json()) as Opened;
 }
 
 // The server drops the document once the page is done with it; should that request fail, the
@@ -90,7 +91,7 @@ function release(document: KeptDocument): void {
   fetch(`/api/release${query}`, { method: 'POST', keepalive: true }).catch(() => undefined);
 }
 
-async function open(file: Blob): Promise<Lease<EngineDocument>> {
+async function open(file: File): Promise<Lease<EngineDocument>> {
   const { handle, pages, mixedSizes } = await keep(file);
   const document = new KeptDocument(file, handle, pages, mixedSizes);
   return Lease.of<EngineDocument>(document, () => release(document));

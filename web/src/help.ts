@@ -38,7 +38,7 @@ export const controlHelp: Readonly<Record<string, string>> = {
     'A thick booklet folds badly as one stack. This splits it into groups of sheets (signatures) of this many pages: ' +
     'each group is folded on its own and the groups are stacked in order, as in a sewn book.',
   'creep':
-    'Moves pages on inner sheets toward the fold, by this much per sheet, so the outer edges line up after folding and trimming.',
+    'Moves the pages of the inner sheets toward the fold, so that the outer margins stay even once the booklet is trimmed.',
   'gutter': 'Extra space at the fold, between the two pages of a sheet.',
   'flip-backs': 'Turns every back face by 180° for printers that can only flip on the long edge.',
   'manual-duplex': 'For printers without two-sided printing: all fronts first, then the backs in reverse order.',

@@ -15,7 +15,7 @@ test('explains every setting and names only elements of the page', () => {
 
 test('explains the printing terms in the words people are given', () => {
   const cases: [string, string][] = [
-    ['creep', 'Moves pages on inner sheets toward the fold, by this much per sheet, so the outer edges line up after folding and trimming.'],
+    ['creep', 'Moves the pages of the inner sheets toward the fold, so that the outer margins stay even once the booklet is trimmed.'],
     ['gutter', 'Extra space at the fold, between the two pages of a sheet.'],
     ['flip-backs', 'Turns every back face by 180° for printers that can only flip on the long edge.'],
     ['manual-duplex', 'For printers without two-sided printing: all fronts first, then the backs in reverse order.'],

@@ -31,7 +31,7 @@ function stubServer(answer: (layout: string | null, body: string) => Response) {
     requests.push({ url, body });
     const query = new URL(url, 'http://page/').searchParams;
     const handle = query.get('handle');
-    if (url === '/api/open') {
+    if (url.startsWith('/api/open?')) {
       kept.set(`h${++opened}`, body);
       return Response.json({ handle: `h${opened}`, pages: 3 });
     }
@@ -65,6 +65,7 @@ test('numbering before a booklet imposes the numbered copy', async () => {
     ['/api/impose', 'h1', 'numbers', ''],
     ['/api/impose', null, 'mini', 'numbers(source)'],
   ]);
+  assert.equal(new URL(requests[0].url, 'http://page/').searchParams.get('name'), 'story.pdf');
   const options = requests.slice(1).map(({ url }) => JSON.parse(new URL(url, 'http://page/').searchParams.get('options') ?? ''));
   assert.equal(options[0].format, '{n}');
   assert.equal(options[1].signaturePages, 0);

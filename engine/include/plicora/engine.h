@@ -37,6 +37,26 @@ class EngineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A source that cannot be read as a PDF: one with no PDF header ("%PDF-") in its first 1024
+// bytes, where readers look for it, or one too damaged for the PDF library to repair, with the
+// library's reason. The engine never knows a file's name; a caller that does names it with
+// messageFor.
+class UnreadablePdfError : public EngineError {
+ public:
+  enum class Kind { kNotAPdf, kDamaged };
+  UnreadablePdfError(Kind kind, std::string reason);
+  Kind kind() const { return kind_; }
+  // The PDF library's reason for a damaged file; empty for one that is not a PDF.
+  const std::string& reason() const { return reason_; }
+  // "<file name> is not a PDF file", or "<file name> is damaged: <reason>". what() is the same
+  // for "The file".
+  std::string messageFor(std::string_view fileName) const;
+
+ private:
+  Kind kind_;
+  std::string reason_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // SHARED VALUE TYPES
 // Lengths are PDF points (1/72 inch); origin at the lower-left corner, y upward.
@@ -82,7 +102,8 @@ struct Placement {
 // DOCUMENTS AND PAGES
 
 // The number of pages, counted by walking the page tree (not read from /Count). An encrypted
-// file is refused, also one that opens without a password.
+// file is refused, also one that opens without a password. What is not a PDF, or is too damaged
+// to read, fails with an UnreadablePdfError here and in every operation that reads a source.
 int countPages(const SharedBytes& pdf);
 
 // A document's page count, and whether its pages are not all of one size as a viewer shows them
@@ -124,8 +145,10 @@ struct BookletOptions {
   std::string binding = "left";  // anything other than "right" binds on the left
   bool rtl = false;
   double signaturePages = 0;  // 0 or less: one signature; otherwise a whole number
+  // 0 or more: sheet v of a signature (v = 0 the outermost) has its pages moved v × creepPt
+  // toward the fold, its cells narrowed by that much at the fore-edge.
   double creepPt = 0;
-  double gutterPt = 0;
+  double gutterPt = 0;  // 0 or more
   bool flipBacks = false;
   bool manualDuplex = false;
   bool prependBlank = false;
@@ -164,7 +187,8 @@ std::string resolveBinding(const std::string& binding, bool rtl);
 // that is not a whole number fails.
 std::vector<BookletSide> planBooklet(int entries, const BookletPlanOptions& options);
 BookletCells bookletCells(Size sheet, double creepInset, double gutterPt);
-// A creep so large that the outermost sheet's cells would have no width fails, naming the
+// A negative creepPt or gutterPt fails (it would push pages off the sheet or over the fold), and
+// so does a creep so large that the innermost sheet's cells would have no width, naming the
 // largest creep that fits.
 SharedBytes imposeBooklet(const SharedBytes& source, const BookletOptions& options);
 
@@ -185,7 +209,7 @@ Duplex bookletDuplex(const BookletOptions& options);
 // One sheet of the booklets' paper and orientation (sheetSize of paper and landscape) that shows
 // whether the printer turns the paper as the booklets need: on the front a large "FRONT", an
 // arrow pointing up and "This edge up"; on the back "BACK", the same arrow and what to change
-// when it is upside down. The back is laid out as a booklet's back face is (upside down with
+// when it is upside down: to turn flipBacks off when it is on, on when it is off. The back is laid out as a booklet's back face is (upside down with
 // flipBacks), so its arrow points the same way as the front's exactly when the printer turns the
 // sheet about the edge bookletDuplex names, which the catalog asks for (two-sided even with
 // manualDuplex). Takes paper, landscape and flipBacks; fails for an unknown paper.

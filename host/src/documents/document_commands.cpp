@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "base/background_work.h"
 #include "base/page_origin.h"
 #include "documents/file_writing.h"
+#include "documents/opened_document.h"
 #include "documents/print_folder.h"
 #include "documents/whole_file.h"
 
@@ -54,7 +56,7 @@ void openDocument(const DocumentServices& services, const Json& args, Reply repl
   DocumentStore& store = services.store;
   answerInBackground(services.workers, std::move(reply), [&store, path] {
     SharedBytes bytes = shareBytes(readWholeFile(path));
-    auto read = std::make_unique<KeptSource>(bytes);
+    auto read = readOpenedDocument(bytes, std::filesystem::path(path).filename().string());
     PageCount count = read->pageCount();
     std::size_t size = bytes->size();
     std::int64_t handle = store.keep(std::move(bytes), std::move(read));

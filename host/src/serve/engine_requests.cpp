@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "documents/opened_document.h"
+
 namespace plicora::host {
 
 namespace {
@@ -23,7 +25,7 @@ EngineAnswer countAnswer(const std::string& handleMember, const PageCount& count
 
 // The engine reads the document once; it is kept as read.
 EngineAnswer openAnswer(const EngineRequest& request) {
-  auto read = std::make_unique<KeptSource>(request.source);
+  auto read = readOpenedDocument(request.source, request.name.value_or("The file"));
   EngineAnswer answer = countAnswer(R"("handle":")" + request.handle + R"(",)", read->pageCount());
   answer.opened = std::make_shared<EngineSource>(request.source, std::move(read));
   return answer;

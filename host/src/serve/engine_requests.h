@@ -32,10 +32,14 @@ struct EngineRequest {
   SharedBytes source;
   // The kept document a request by handle works on, instead of a PDF in `source`.
   std::shared_ptr<EngineSource> kept;
+  // The name of the file POST /api/open reads, which the messages of a file that is not a PDF,
+  // or is damaged, name.
+  std::optional<std::string> name;
 };
 
 // POST /api/count answers {"pages": n, "mixedSizes": whether the pages differ in size};
-// POST /api/open the same with "handle" first, the handle the server keeps the source under;
+// POST /api/open?name=… the same with "handle" first, the handle the server keeps the source
+// under (a file that is not a PDF, or is damaged, fails naming the file);
 // POST /api/impose?layout=…&options=… the output PDF (options absent: "{}");
 // POST /api/plan?handle=… with {"steps": [...], "sheets": [...]} the face plan of the kept document
 // (docs/bridge.md);

@@ -215,11 +215,13 @@ void answerApiRequest(LocalServer& server, SoupServerMessage* message, const std
     soup_server_message_set_status(message, 204, nullptr);
     return;
   }
-  EngineRequest request{path,   queryValue(query, "layout"), queryValue(query, "options"), {}, {},
-                        nullptr};
+  EngineRequest request{
+      path,        queryValue(query, "layout"), queryValue(query, "options"), {}, {}, nullptr,
+      std::nullopt};
   BodyAdmission::Slot slot;
   if (path == "/api/open") {
     request.handle = KeptDocuments::newHandle();
+    request.name = queryValue(query, "name");
     request.source = shareBytes(std::move(body->bytes));
     slot = std::move(body->slot);
   } else if (handle) {
