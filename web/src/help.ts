@@ -44,7 +44,7 @@ export const controlHelp: Readonly<Record<string, string>> = {
   'manual-duplex': 'For printers without two-sided printing: all fronts first, then the backs in reverse order.',
   'duplex-test-btn':
     'Prints one sheet on both sides to learn how your printer turns the paper. ' +
-    'If the arrow on the back points the other way than the one on the front, turn on Flip backs upside-down or choose the other flip edge.',
+    'If the arrow on the back points the other way than the one on the front, switch Flip backs upside-down (on if it is off, off if it is on) or choose the other flip edge.',
   'prepend-blank':
     'Puts an empty page in front of your first page: the booklet gets a blank cover, ' +
     'and pages that were on the left move to the right.',
