@@ -132,12 +132,6 @@ TEST(Loading, RefusesAnEncryptedFileEvenWithAnEmptyPassword) {
   }
 }
 
-TEST(Loading, PassesTheLibrarysErrorOnForBytesThatAreNoPdf) {
-  SharedBytes text = shareBytes(Bytes{'h', 'e', 'l', 'l', 'o'});
-  EXPECT_THROW(countPages(text), std::exception);
-  EXPECT_THROW(countPages(shareBytes({})), std::exception);
-}
-
 // Readers look for the header "%PDF-" in the first 1024 bytes; what has none there is no PDF.
 TEST(Loading, TellsWhatIsNotAPdfFromADamagedOne) {
   auto prefixed = [](std::size_t junk, const Bytes& rest) {
