@@ -149,7 +149,13 @@ export class SourcePages {
     if (!canvasContext) throw new Error('the preview canvas has no 2-D drawing context');
     const transform = [canvas.width / viewport.width, 0, 0, canvas.height / viewport.height, 0, 0];
     const task = page.render({ canvasContext, viewport, transform, annotationMode: this.opened.renderer.AnnotationMode.DISABLE, background: TRANSPARENT });
-    await this.opened.reading.unlessFailed(task.promise);
+    try {
+      await this.opened.reading.unlessFailed(task.promise);
+    } finally {
+      // The bitmap is all the preview keeps of a page: the renderer's drawing instructions and
+      // pictures for it go once it is drawn (or at the end of drawings of it still under way).
+      page.cleanup();
+    }
     return canvas;
   }
 }

@@ -15,6 +15,7 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 function fakeRenderer() {
   const started: string[] = [];
   const endings: (() => void)[] = [];
+  const cleaned: number[] = [];
   class FakeViewport {
     readonly width: number;
     readonly height: number;
@@ -30,6 +31,7 @@ function fakeRenderer() {
       started.push(`p${index} [${viewBox.join(' ')}] ${canvasContext.canvas.width}×${canvasContext.canvas.height} at ${scale} turned ${rotation}`);
       return { promise: new Promise<void>((resolve) => endings.push(resolve)) };
     },
+    cleanup: () => cleaned.push(index) > 0,
   });
   const destroyed: string[] = [];
   const opened = {
@@ -45,7 +47,7 @@ function fakeRenderer() {
       },
     },
   });
-  return { opened, started, destroyed, endAll: () => endings.splice(0).forEach((end) => end()) };
+  return { opened, started, destroyed, cleaned, endAll: () => endings.splice(0).forEach((end) => end()) };
 }
 
 const item = (page: number, box: Box = [0, 0, 612, 792]): PageItem => ({ type: 'page', page, box, matrix: [1, 0, 0, 1, 0, 0], clip: [] });
@@ -89,4 +91,15 @@ test('pages wanted on screen are drawn before those drawn ahead, two at a time, 
   pages.close();
   await settle();
   assert.deepEqual([pages.held(item(0)), renderer.destroyed, released], [null, ['document'], 1]);
+});
+
+test('the renderer frees what it kept for drawing a page once its bitmap is drawn', async () => {
+  const renderer = fakeRenderer();
+  const pages = new SourcePages(renderer.opened, Lease.of(new NamedDocument('a.pdf', 9), () => undefined));
+  const drawn = [pages.draw(placement(4, 100), false), pages.draw(placement(7, 100), false)];
+  await settle();
+  assert.deepEqual(renderer.cleaned, []);
+  renderer.endAll();
+  await Promise.all(drawn);
+  assert.deepEqual(renderer.cleaned, [4, 7]);
 });
