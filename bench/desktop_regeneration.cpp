@@ -24,7 +24,7 @@
 // - the next and the previous sheet (goal 50 ms) and a far sheet, End and Home (goal 200 ms);
 // - the web process's resident memory after the first ROUNDS changes, after 480 more changes, and
 //   after 100 sheets paged through then (goal: at most 64 MiB more than the first), and the same
-//   less the pixels that the page's canvases hold;
+//   less the pixels that the page's canvases and bitmaps hold;
 // - the GTK main loop's longest block over all of it, taken from a 4 ms timer's ticks (goal
 //   16 ms), split by the kernel's statistics into running and waiting for a core;
 // - with --starts N, N starts of the program with INPUT on its command line, each in a process
@@ -527,8 +527,8 @@ std::vector<double> seriesFigures(WebKitWebView* view, const char* key, const ch
   return figures;
 }
 
-// The web process's resident memory and what of it the page's canvases hold (the bitmap cache's
-// pages and the preview), MiB.
+// The web process's resident memory and what of it the page's canvases and bitmaps hold (the
+// bitmap cache's pages and the preview), MiB.
 struct Memory {
   double resident, canvases;
 };
@@ -570,9 +570,9 @@ void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
       verdict(memoryAfter - memoryBefore, kMemoryGoalMiB));
   const double withoutCanvases = memoryAfter - after.canvases - (memoryBefore - before.canvases);
   std::printf(
-      "  of which the page's canvases (the bitmap cache's pages and the preview) hold %.0f MiB "
-      "after the first %d changes and %.0f MiB at the end; without them: %+.0f MiB (goal <= %.0f "
-      "MiB more: %s)\n\n",
+      "  of which the page's canvases and bitmaps (the bitmap cache's pages and the preview) hold "
+      "%.0f MiB after the first %d changes and %.0f MiB at the end; without them: %+.0f MiB (goal "
+      "<= %.0f MiB more: %s)\n\n",
       before.canvases, bench.rounds, after.canvases, withoutCanvases, kMemoryGoalMiB,
       verdict(withoutCanvases, kMemoryGoalMiB));
 }

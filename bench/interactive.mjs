@@ -18,7 +18,7 @@
 // last step sent (goal 100 ms); next and previous sheet (goal 50 ms) and a far sheet, End and Home
 // (goal 200 ms); the page's renderer process's resident memory after the first ROUNDS changes,
 // after 480 more changes, and after 100 sheets paged through then (goal: at most 64 MiB more than
-// the first), and the same less the pixels that the page's canvases hold.
+// the first), and the same less the pixels that the page's canvases and bitmaps hold.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -227,8 +227,8 @@ async function moves(page, steps, title, goal) {
   );
 }
 
-// The renderer process's resident memory and what of it the page's canvases hold (the bitmap
-// cache's pages and the preview), MiB.
+// The renderer process's resident memory and what of it the page's canvases and bitmaps hold (the
+// bitmap cache's pages and the preview), MiB.
 async function memoryNow(page) {
   return { resident: rendererMiB(), canvases: await bench(page, () => window.__bench.canvasMiB()) };
 }
@@ -260,7 +260,7 @@ async function longRun(page, rounds, before) {
   );
   const withoutCanvases = memoryAfter - after.canvases - (memoryBefore - before.canvases);
   console.log(
-    `  of which the page's canvases (the bitmap cache's pages and the preview) hold ${ms(before.canvases)} MiB after the first ${rounds} changes ` +
+    `  of which the page's canvases and bitmaps (the bitmap cache's pages and the preview) hold ${ms(before.canvases)} MiB after the first ${rounds} changes ` +
       `and ${ms(after.canvases)} MiB at the end; without them: ${withoutCanvases >= 0 ? '+' : ''}${ms(withoutCanvases)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(withoutCanvases, GOALS.memory)})`,
   );
