@@ -23,7 +23,8 @@
 //   (goal 30) and the last face after the last event (goal 100 ms);
 // - the next and the previous sheet (goal 50 ms) and a far sheet, End and Home (goal 200 ms);
 // - the web process's resident memory after the first ROUNDS changes, after 480 more changes, and
-//   after 100 sheets paged through then (goal: at most 64 MiB more than the first);
+//   after 100 sheets paged through then (goal: at most 64 MiB more than the first), and the same
+//   less the pixels that the page's canvases and bitmaps hold;
 // - the GTK main loop's longest block over all of it, taken from a 4 ms timer's ticks (goal
 //   16 ms), split by the kernel's statistics into running and waiting for a core;
 // - with --starts N, N starts of the program with INPUT on its command line, each in a process
@@ -526,7 +527,18 @@ std::vector<double> seriesFigures(WebKitWebView* view, const char* key, const ch
   return figures;
 }
 
-void longRun(Bench& bench, WebKitWebView* view, double memoryBefore) {
+// The web process's resident memory and what of it the page's canvases and bitmaps hold (the
+// bitmap cache's pages and the preview), MiB.
+struct Memory {
+  double resident, canvases;
+};
+
+Memory memoryNow(WebKitWebView* view) {
+  return {webProcessMiB(), evaluate(view, "window.__bench.canvasMiB()").get<double>()};
+}
+
+void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
+  const double memoryBefore = before.resident;
   bench.watch.reset();
   evaluate(view, "window.__bench.startChanges(" + std::to_string(kLaterChanges) +
                      ", [0.25, 0.5, 0.75, 0.5, 0])");
@@ -540,7 +552,8 @@ void longRun(Bench& bench, WebKitWebView* view, double memoryBefore) {
   const std::vector<double> paged = seriesFigures(view, "paging", "visible");
   const int pagingFailed = evaluate(view, "window.__bench.paging.failed").get<int>();
   turnLoopFor(1);
-  const double memoryAfter = webProcessMiB();
+  const Memory after = memoryNow(view);
+  const double memoryAfter = after.resident;
   std::printf(
       "%d more changes in a row (each once the face before is drawn; %d not drawn): face median "
       "%.0f ms, p95 %.0f ms; settled median %.0f ms\n",
@@ -551,10 +564,17 @@ void longRun(Bench& bench, WebKitWebView* view, double memoryBefore) {
       kPagedSheets, pagingFailed, median(paged), p95(paged), bench.watch.longestBlockMs);
   std::printf(
       "Web process resident memory: %.0f MiB after the first %d changes, %.0f MiB after %d "
-      "changes, %.0f MiB after them and %d sheets: %+.0f MiB (goal <= %.0f MiB more: %s)\n\n",
+      "changes, %.0f MiB after them and %d sheets: %+.0f MiB (goal <= %.0f MiB more: %s)\n",
       memoryBefore, bench.rounds, memoryChanged, bench.rounds + kLaterChanges, memoryAfter,
       kPagedSheets, memoryAfter - memoryBefore, kMemoryGoalMiB,
       verdict(memoryAfter - memoryBefore, kMemoryGoalMiB));
+  const double withoutCanvases = memoryAfter - after.canvases - (memoryBefore - before.canvases);
+  std::printf(
+      "  of which the page's canvases and bitmaps (the bitmap cache's pages and the preview) hold "
+      "%.0f MiB after the first %d changes and %.0f MiB at the end; without them: %+.0f MiB (goal "
+      "<= %.0f MiB more: %s)\n\n",
+      before.canvases, bench.rounds, after.canvases, withoutCanvases, kMemoryGoalMiB,
+      verdict(withoutCanvases, kMemoryGoalMiB));
 }
 
 // The plans that the page asked for, as the engine takes them.
@@ -578,7 +598,7 @@ void onActivate(GtkApplication* app, gpointer data) {
   WebKitWebView* view = window.view();
   openDocument(bench, window);
   changes(bench, view);
-  const double memoryBefore = webProcessMiB();
+  const Memory memoryBefore = memoryNow(view);
   drag(bench, view);
   moves(bench, view,
         {"next-sheet", "next-sheet", "next-sheet", "next-sheet", "next-sheet", "prev-sheet",

@@ -18,7 +18,7 @@
 // last step sent (goal 100 ms); next and previous sheet (goal 50 ms) and a far sheet, End and Home
 // (goal 200 ms); the page's renderer process's resident memory after the first ROUNDS changes,
 // after 480 more changes, and after 100 sheets paged through then (goal: at most 64 MiB more than
-// the first).
+// the first), and the same less the pixels that the page's canvases and bitmaps hold.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -227,7 +227,14 @@ async function moves(page, steps, title, goal) {
   );
 }
 
-async function longRun(page, rounds, memoryBefore) {
+// The renderer process's resident memory and what of it the page's canvases and bitmaps hold (the
+// bitmap cache's pages and the preview), MiB.
+async function memoryNow(page) {
+  return { resident: rendererMiB(), canvases: await bench(page, () => window.__bench.canvasMiB()) };
+}
+
+async function longRun(page, rounds, before) {
+  const memoryBefore = before.resident;
   await bench(page, ({ count, creeps }) => window.__bench.startChanges(count, creeps), { count: LATER_CHANGES, creeps: CREEPS });
   await page.waitForFunction(() => window.__bench.series.done, null, { polling: 200, timeout: 900_000 });
   const series = await bench(page, () => window.__bench.series);
@@ -236,7 +243,8 @@ async function longRun(page, rounds, memoryBefore) {
   await page.waitForFunction(() => window.__bench.paging.done, null, { polling: 200, timeout: 900_000 });
   const paging = await bench(page, () => window.__bench.paging);
   await page.waitForTimeout(1000);
-  const memoryAfter = rendererMiB();
+  const after = await memoryNow(page);
+  const memoryAfter = after.resident;
   const faces = series.figures.map((f) => f.visible ?? NaN);
   const settles = series.figures.map((f) => f.settled ?? NaN);
   const paged = paging.figures.map((f) => f.visible ?? NaN);
@@ -249,6 +257,12 @@ async function longRun(page, rounds, memoryBefore) {
     `Renderer process resident memory: ${ms(memoryBefore)} MiB after the first ${rounds} changes, ${ms(memoryChanged)} MiB after ` +
       `${rounds + LATER_CHANGES} changes, ${ms(memoryAfter)} MiB after them and ${PAGED_SHEETS} sheets: ${memoryAfter - memoryBefore >= 0 ? '+' : ''}${ms(memoryAfter - memoryBefore)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(memoryAfter - memoryBefore, GOALS.memory)})`,
+  );
+  const withoutCanvases = memoryAfter - after.canvases - (memoryBefore - before.canvases);
+  console.log(
+    `  of which the page's canvases and bitmaps (the bitmap cache's pages and the preview) hold ${ms(before.canvases)} MiB after the first ${rounds} changes ` +
+      `and ${ms(after.canvases)} MiB at the end; without them: ${withoutCanvases >= 0 ? '+' : ''}${ms(withoutCanvases)} MiB ` +
+      `(goal <= ${GOALS.memory} MiB more: ${verdict(withoutCanvases, GOALS.memory)})`,
   );
 }
 
@@ -265,7 +279,7 @@ async function main([plicora, input, rounds = '20']) {
     await page.waitForTimeout(PAGE_UP_MS);
     await openDocument(page, input);
     await changes(page, Number(rounds));
-    const memoryBefore = rendererMiB();
+    const memoryBefore = await memoryNow(page);
     await drag(page);
     await moves(page, [...Array(5).fill('next-sheet'), ...Array(5).fill('prev-sheet')], 'Next and previous sheet', GOALS.next);
     await moves(page, ['End', 'Home', 'End', 'Home', 'End', 'Home'], 'Far sheet (End, Home)', GOALS.far);

@@ -9,6 +9,8 @@
 // - marks: one { at, value } each time the page marks the canvas completely drawn (the
 //   `data-face-drawn` or `data-spread-drawn` attribute set once any sharper redraw is done);
 // - last: the latest drawing call on the preview canvas.
+// window.__bench.canvasMiB() answers the MiB of pixels that the page's canvases and image bitmaps
+// hold.
 // window.__bench drives the page: changes a control, clicks a button, presses a key, takes the
 // steps of a dragged slider, and runs long series of changes and sheet moves inside the page.
 (() => {
@@ -40,6 +42,32 @@
       }
       return draw.apply(this, args);
     };
+  }
+
+  // Every canvas and image bitmap the page makes, to count the pixels they hold (the bitmap
+  // cache's pages, the pages being drawn, the faces composed off screen); one freed, closed or
+  // collected counts nothing.
+  const pictures = [];
+  const createElement = Document.prototype.createElement;
+  Document.prototype.createElement = function (name, options) {
+    const made = createElement.call(this, name, options);
+    if (String(name).toLowerCase() === 'canvas') pictures.push(new WeakRef(made));
+    return made;
+  };
+  const createImageBitmap = window.createImageBitmap;
+  window.createImageBitmap = async function (...args) {
+    const made = await createImageBitmap.apply(this, args);
+    pictures.push(new WeakRef(made));
+    return made;
+  };
+  // MiB of pixels (4 bytes each) held by the preview canvas and every other live canvas and
+  // image bitmap.
+  function canvasMiB() {
+    let bytes = 0;
+    for (const picture of [document.getElementById(PREVIEW), ...pictures.map((ref) => ref.deref())]) {
+      if (picture) bytes += picture.width * picture.height * 4;
+    }
+    return bytes / 2 ** 20;
   }
 
   // Those waiting for the next mark.
@@ -114,6 +142,7 @@
       return at;
     },
     since,
+    canvasMiB,
     // The sheet label's text ("Sheet 3 of 250").
     sheetLabel: () => element('sheet-label')?.textContent ?? '',
     // Whether the canvas was marked drawn after `after` and nothing was drawn on it for `quietMs`.

@@ -137,9 +137,11 @@ PageCount KeptSource::pageCount() const {
   return document_->pageCount();
 }
 
+// Counted from the cross-reference table: qpdf's own count reads every object first, which for a
+// large document takes several times as long as opening it and holds several times its size.
 std::uint64_t KeptSource::parsedSize() const {
   constexpr std::uint64_t kHeldPerObject = 3072;
-  return bytes_->size() + kHeldPerObject * document_->pdf().getObjectCount();
+  return bytes_->size() + kHeldPerObject * document_->pdf().getXRefTable().size();
 }
 
 SharedBytes KeptSource::impose(std::string_view layout, const nlohmann::json& options) {

@@ -216,6 +216,9 @@ function spreadView(view: FoldedView, faces: Face[], ratio: number): View {
       context.fillStyle = PAPER;
       context.fillRect(0, 0, context.canvas.width, context.canvas.height);
       drawSpread(context, view.book, spread, canvases);
+      // A slider dragged in the folded view composes faces at every step: their pixels go now,
+      // not whenever the canvases are collected.
+      for (const canvas of canvases.values()) canvas.width = canvas.height = 0;
     },
     drawnAttribute: [SPREAD_DRAWN, String(view.spread + 1)],
   };

@@ -16,6 +16,8 @@ export interface Viewport {
 export interface RendererPage {
   getViewport(options: { scale: number }): Viewport;
   render(options: { canvasContext: CanvasRenderingContext2D; viewport: Viewport; transform: number[]; annotationMode: number; background: string }): RenderTask;
+  // Frees what drawing the page keeps, once no drawing of it is under way.
+  cleanup(): boolean;
 }
 
 export interface RendererDocument {

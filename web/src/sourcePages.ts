@@ -39,6 +39,10 @@ function freeCanvas(canvas: HTMLCanvasElement): void {
   canvas.height = 0;
 }
 
+function freeBitmap(bitmap: ImageBitmap): void {
+  bitmap.close();
+}
+
 // The box with its lower-left corner first, as the renderer's viewports take it.
 function ordered([x0, y0, x1, y1]: Box): Box {
   return [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)];
@@ -61,7 +65,7 @@ function drawingOf(key: string, placement: Placement, ahead: boolean): Drawing {
 }
 
 export class SourcePages {
-  private readonly cache = new BitmapCache<HTMLCanvasElement>(CACHE_BYTES, freeCanvas);
+  private readonly cache = new BitmapCache<ImageBitmap>(CACHE_BYTES, freeBitmap);
   // The sharpest drawing asked for each key, while it is waiting or under way.
   private readonly drawings = new Map<string, Drawing>();
   private readonly waiting: Drawing[] = [];
@@ -120,7 +124,7 @@ export class SourcePages {
       const drawing = this.next() as Drawing;
       this.running++;
       this.render(drawing.placement)
-        .then((canvas) => this.keep(drawing, canvas))
+        .then((bitmap) => this.keep(drawing, bitmap))
         .then(() => drawing.finish(), (error: unknown) => drawing.finish(error))
         .finally(() => {
           if (this.drawings.get(drawing.key) === drawing) this.drawings.delete(drawing.key);
@@ -131,15 +135,17 @@ export class SourcePages {
   }
 
   // A bitmap no larger than the one held (a sharper one came first) is freed at once.
-  private keep(drawing: Drawing, canvas: HTMLCanvasElement): void {
+  private keep(drawing: Drawing, bitmap: ImageBitmap): void {
     const held = this.cache.get(drawing.key);
-    if (this.closed || (held !== undefined && held.width >= canvas.width && held.height >= canvas.height)) freeCanvas(canvas);
-    else this.cache.put(drawing.key, canvas);
+    if (this.closed || (held !== undefined && held.width >= bitmap.width && held.height >= bitmap.height)) freeBitmap(bitmap);
+    else this.cache.put(drawing.key, bitmap);
   }
 
   // The viewport maps the box onto the bitmap at one scale; the transform stretches that by less
-  // than a pixel to fill the bitmap's whole pixels.
-  private async render(placement: Placement): Promise<HTMLCanvasElement> {
+  // than a pixel to fill the bitmap's whole pixels. The page is kept as an image bitmap: a canvas
+  // that faces are drawn from is held twice by some browsers, once more as the picture they draw
+  // from it.
+  private async render(placement: Placement): Promise<ImageBitmap> {
     const page = await this.opened.reading.unlessFailed(this.opened.document.getPage(placement.item.page + 1));
     const viewport = boxViewport(page, placement);
     const canvas = document.createElement('canvas');
@@ -149,7 +155,15 @@ export class SourcePages {
     if (!canvasContext) throw new Error('the preview canvas has no 2-D drawing context');
     const transform = [canvas.width / viewport.width, 0, 0, canvas.height / viewport.height, 0, 0];
     const task = page.render({ canvasContext, viewport, transform, annotationMode: this.opened.renderer.AnnotationMode.DISABLE, background: TRANSPARENT });
-    await this.opened.reading.unlessFailed(task.promise);
-    return canvas;
+    try {
+      await this.opened.reading.unlessFailed(task.promise);
+      return await createImageBitmap(canvas);
+    } finally {
+      // The bitmap is all the preview keeps of a page: the canvas drawn into, and the renderer's
+      // drawing instructions and pictures for the page, go once it is made (the renderer's at the
+      // end of other drawings of the page still under way).
+      page.cleanup();
+      freeCanvas(canvas);
+    }
   }
 }

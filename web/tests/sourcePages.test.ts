@@ -15,6 +15,7 @@ const settle = () => new Promise((resolve) => setImmediate(resolve));
 function fakeRenderer() {
   const started: string[] = [];
   const endings: (() => void)[] = [];
+  const cleaned: number[] = [];
   class FakeViewport {
     readonly width: number;
     readonly height: number;
@@ -30,6 +31,7 @@ function fakeRenderer() {
       started.push(`p${index} [${viewBox.join(' ')}] ${canvasContext.canvas.width}×${canvasContext.canvas.height} at ${scale} turned ${rotation}`);
       return { promise: new Promise<void>((resolve) => endings.push(resolve)) };
     },
+    cleanup: () => cleaned.push(index) > 0,
   });
   const destroyed: string[] = [];
   const opened = {
@@ -37,15 +39,24 @@ function fakeRenderer() {
     document: { numPages: 9, getPage: async (number: number) => page(number - 1), destroy: async () => void destroyed.push('document') },
     reading: new ReadFailure(),
   } as unknown as OpenedSource;
+  // Canvases drawn into, and the bitmaps made of them: "width×height", and "closed" once closed.
+  const canvases: { width: number; height: number }[] = [];
+  const bitmaps: { width: number; height: number; state: string; close(): void }[] = [];
   Object.assign(globalThis, {
     document: {
       createElement: () => {
         const canvas = { width: 0, height: 0, getContext: () => ({ canvas }) };
+        canvases.push(canvas);
         return canvas;
       },
     },
+    createImageBitmap: async ({ width, height }: { width: number; height: number }) => {
+      const bitmap = { width, height, state: `${width}×${height}`, close: () => void (bitmap.state = 'closed') };
+      bitmaps.push(bitmap);
+      return bitmap;
+    },
   });
-  return { opened, started, destroyed, endAll: () => endings.splice(0).forEach((end) => end()) };
+  return { opened, started, destroyed, cleaned, canvases, bitmaps, endAll: () => endings.splice(0).forEach((end) => end()) };
 }
 
 const item = (page: number, box: Box = [0, 0, 612, 792]): PageItem => ({ type: 'page', page, box, matrix: [1, 0, 0, 1, 0, 0], clip: [] });
@@ -89,4 +100,31 @@ test('pages wanted on screen are drawn before those drawn ahead, two at a time, 
   pages.close();
   await settle();
   assert.deepEqual([pages.held(item(0)), renderer.destroyed, released], [null, ['document'], 1]);
+});
+
+test('each page is kept as an image bitmap: its canvas is freed once the bitmap is made, the bitmap closed once dropped', async () => {
+  const renderer = fakeRenderer();
+  const pages = new SourcePages(renderer.opened, Lease.of(new NamedDocument('a.pdf', 9), () => undefined));
+  const drawn = [pages.draw(placement(0, 100), false), pages.draw(placement(0, 300), false)];
+  await settle();
+  renderer.endAll();
+  await Promise.all(drawn);
+  // The sharper bitmap took the place of the first, which was closed.
+  assert.deepEqual(
+    [renderer.canvases.map(({ width, height }) => `${width}×${height}`), renderer.bitmaps.map((bitmap) => bitmap.state), pages.held(item(0))?.width],
+    [['0×0', '0×0'], ['closed', '300×600'], 300],
+  );
+  pages.close();
+  assert.deepEqual(renderer.bitmaps.map((bitmap) => bitmap.state), ['closed', 'closed']);
+});
+
+test('the renderer frees what it kept for drawing a page once its bitmap is drawn', async () => {
+  const renderer = fakeRenderer();
+  const pages = new SourcePages(renderer.opened, Lease.of(new NamedDocument('a.pdf', 9), () => undefined));
+  const drawn = [pages.draw(placement(4, 100), false), pages.draw(placement(7, 100), false)];
+  await settle();
+  assert.deepEqual(renderer.cleaned, []);
+  renderer.endAll();
+  await Promise.all(drawn);
+  assert.deepEqual(renderer.cleaned, [4, 7]);
 });

@@ -26,6 +26,9 @@ WebKitWebContext* newWebContext(OutputSource outputs) {
   g_autoptr(WebKitWebsiteDataManager) storage = webkit_website_data_manager_new(
       "base-data-directory", data, "base-cache-directory", cache, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
+  // The program's one page loads its own files and each document once: a cache of what it loads
+  // would only hold memory.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   registerPageScheme(context, std::move(outputs));
   return context;
 }
