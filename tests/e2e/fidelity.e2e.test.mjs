@@ -156,7 +156,7 @@ const rows = [
   },
   {
     name: 'page numbers at the bottom outer corner, in words, on the page on its side',
-    controls: { format: 'numbers', 'pn-position': 'bottomOuter', 'pn-format': 'Page {n} of {total}', 'pn-size': 48 },
+    controls: { format: 'numbers', 'pn-position': 'bottomOuter', 'pn-format': 'Page {n} of {total} in all', 'pn-size': 48 },
     face: 2,
     unlike: { controls: { 'pn-position': 'bottomInner' } },
   },

@@ -29,6 +29,7 @@ export const ui = {
   get previewCanvas() { return byId<HTMLCanvasElement>('preview-canvas'); },
   get workIndicator() { return byId<HTMLElement>('work-indicator'); },
   get workText() { return byId<HTMLElement>('work-text'); },
+  get sheetNav() { return byId<HTMLElement>('sheet-nav'); },
   get sheetLabel() { return byId<HTMLElement>('sheet-label'); },
   get sheetSide() { return byId<HTMLElement>('sheet-side'); },
   get foldedButton() { return byId<HTMLButtonElement>('folded-btn'); },

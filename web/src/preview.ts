@@ -21,6 +21,8 @@ import { drawSpread, spreadSides, spreadSize } from './spreadDrawing';
 export { prepareRenderer };
 
 const INSET_PX = 24;
+// The gap between the sheet and the navigator below it (the preview's grid gap in app.css).
+const NAVIGATOR_GAP_PX = 10;
 const MIN_AREA_PX = 50;
 const FACE_DRAWN = 'data-face-drawn';
 const SPREAD_DRAWN = 'data-spread-drawn';
@@ -138,9 +140,11 @@ export function toggleFolded(): void {
   folded = foldedChosen && book ? { book, spread: spreadOfFace(book, sheet) } : null;
 }
 
+// The sheet fits the stage above the navigator, with an inset all round.
 function fittedScale(size: Size, stage: HTMLElement): number {
+  const navigator = ui.sheetNav.offsetHeight + NAVIGATOR_GAP_PX;
   const width = Math.max(MIN_AREA_PX, stage.clientWidth - 2 * INSET_PX);
-  const height = Math.max(MIN_AREA_PX, stage.clientHeight - 2 * INSET_PX);
+  const height = Math.max(MIN_AREA_PX, stage.clientHeight - navigator - 2 * INSET_PX);
   return Math.min(width / size.width, height / size.height);
 }
 
