@@ -12,6 +12,7 @@ import { after, before, describe, test } from 'node:test';
 import { launchBrowser, openPage, pdfOfPages, startServer, waitForText } from './harness.mjs';
 
 const PDFTOPPM = '/usr/bin/pdftoppm';
+const PDFINFO = '/usr/bin/pdfinfo';
 // Two images agree when at most this share of their pixels differ by more than DIFFERENT.
 const AGREEING_SHARE = 0.01;
 const DIFFERENT = 40;
@@ -229,13 +230,33 @@ async function exportPdf(page, file) {
   return file;
 }
 
-// Face `face` of the PDF rendered in grey at width × height pixels.
+// The size in points that a viewer shows of face `face`: its crop box, turned by its /Rotate.
+function shownSize(file, face) {
+  const info = execFileSync(PDFINFO, ['-box', '-f', String(face), '-l', String(face), file], { encoding: 'latin1' });
+  const box = /CropBox:\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)/.exec(info);
+  const turn = /Page\s+\d+\s+rot:\s+(\d+)/.exec(info);
+  assert.ok(box && turn, `pdfinfo gave no crop box or turn for face ${face}: ${info}`);
+  const [x1, y1, x2, y2] = box.slice(1).map(Number);
+  const quarter = Number(turn[1]) % 180 === 90;
+  return quarter ? { across: y2 - y1, down: x2 - x1 } : { across: x2 - x1, down: y2 - y1 };
+}
+
+// Face `face` of the PDF rendered in grey into width × height pixels at the preview's scale. The
+// preview fits the face's limiting side to whole pixels and rounds the other side up, so that scale
+// is the smaller of the two ratios; stretching the face to both sides would shift its far edge.
+// A face of another size (an unlike export's) is fitted into the same pixels.
 function renderedGrey(file, face, width, height) {
-  const args = ['-gray', '-f', String(face), '-l', String(face), '-scale-to-x', String(width), '-scale-to-y', String(height), file];
+  const { across, down } = shownSize(file, face);
+  const dpi = 72 * Math.min(width / across, height / down);
+  const args = ['-gray', '-f', String(face), '-l', String(face), '-r', String(dpi), '-x', '0', '-y', '0', '-W', String(width), '-H', String(height), file];
   const image = execFileSync(PDFTOPPM, args, { maxBuffer: 64 << 20 });
   const [header, w, h] = /^P5\s+(\d+)\s+(\d+)\s+255\s/.exec(image.toString('latin1', 0, 40));
-  assert.deepEqual([Number(w), Number(h)], [width, height]);
-  return { width, height, pixels: image.subarray(header.length) };
+  const drawn = image.subarray(header.length);
+  // What the face does not cover is white, as on the canvas: the last fraction of a pixel of a
+  // side rounded up, or all around a face of another size (an export whose settings differ).
+  const pixels = Buffer.alloc(width * height, 255);
+  for (let y = 0; y < Number(h); y++) drawn.copy(pixels, y * width, y * Number(w), (y + 1) * Number(w));
+  return { width, height, pixels };
 }
 
 // A box blur of BLUR_RADIUS pixels, across then down, the edges repeated.

@@ -21,8 +21,9 @@ import { drawSpread, spreadSides, spreadSize } from './spreadDrawing';
 export { prepareRenderer };
 
 const INSET_PX = 24;
-// The gap between the sheet and the navigator below it (the preview's grid gap in app.css).
-const NAVIGATOR_GAP_PX = 10;
+// The navigator's gap above it and its space below it (the preview's gap and bottom padding in
+// app.css).
+const NAVIGATOR_MARGINS_PX = 10 + 14;
 const MIN_AREA_PX = 50;
 const FACE_DRAWN = 'data-face-drawn';
 const SPREAD_DRAWN = 'data-spread-drawn';
@@ -142,7 +143,7 @@ export function toggleFolded(): void {
 
 // The sheet fits the stage above the navigator, with an inset all round.
 function fittedScale(size: Size, stage: HTMLElement): number {
-  const navigator = ui.sheetNav.offsetHeight + NAVIGATOR_GAP_PX;
+  const navigator = ui.sheetNav.offsetHeight + NAVIGATOR_MARGINS_PX;
   const width = Math.max(MIN_AREA_PX, stage.clientWidth - 2 * INSET_PX);
   const height = Math.max(MIN_AREA_PX, stage.clientHeight - navigator - 2 * INSET_PX);
   return Math.min(width / size.width, height / size.height);
