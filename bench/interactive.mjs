@@ -248,6 +248,8 @@ const signed = (value) => `${value >= 0 ? '+' : ''}${ms(value)}`;
 
 async function longRun(page, rounds, before) {
   const memoryBefore = before.resident;
+  // After the dragged slider and the sheet moves, before the changes.
+  const memoryMoved = rendererMiB();
   await bench(page, ({ count, creeps }) => window.__bench.startChanges(count, creeps), { count: LATER_CHANGES, creeps: CREEPS });
   await page.waitForFunction(() => window.__bench.series.done, null, { polling: 200, timeout: 900_000 });
   const series = await bench(page, () => window.__bench.series);
@@ -268,7 +270,8 @@ async function longRun(page, rounds, before) {
   );
   console.log(`Then ${PAGED_SHEETS} sheets paged through (${paging.failed} not drawn): on the canvas median ${ms(median(paged))} ms, p95 ${ms(p95(paged))} ms`);
   console.log(
-    `Renderer process resident memory: ${ms(memoryBefore)} MiB after the first ${rounds} changes, ${ms(memoryChanged)} MiB after ` +
+    `Renderer process resident memory: ${ms(memoryBefore)} MiB after the first ${rounds} changes, ${ms(memoryMoved)} MiB after the dragged slider and ` +
+      `the sheet moves, ${ms(memoryChanged)} MiB after ` +
       `${rounds + LATER_CHANGES} changes, ${ms(memoryAfter)} MiB after them and ${PAGED_SHEETS} sheets: ${memoryAfter - memoryBefore >= 0 ? '+' : ''}${ms(memoryAfter - memoryBefore)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(memoryAfter - memoryBefore, GOALS.memory)})`,
   );
