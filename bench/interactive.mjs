@@ -283,7 +283,7 @@ async function longRun(page, rounds, before) {
   );
   console.log(
     `  once the page's garbage is collected: ${ms(before.collected)} MiB after the first ${rounds} changes, ${ms(changed.collected)} MiB after ` +
-      `${rounds + LATER_CHANGES} changes (${signed(changed.collected - before.collected)} MiB, the changes alone), ${ms(after.collected)} MiB after the ` +
+      `${rounds + LATER_CHANGES} changes (${signed(changed.collected - before.collected)} MiB), ${ms(after.collected)} MiB after the ` +
       `${PAGED_SHEETS} sheets: ${signed(after.collected - before.collected)} MiB, without the canvases and bitmaps ` +
       `${signed(after.collected - after.canvases - (before.collected - before.canvases))} MiB`,
   );
