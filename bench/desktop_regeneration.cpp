@@ -22,9 +22,10 @@
 //   booklet), an input event every 16 ms for about 2 s: faces composed per second
 //   (goal 30) and the last face after the last event (goal 100 ms);
 // - the next and the previous sheet (goal 50 ms) and a far sheet, End and Home (goal 200 ms);
-// - the web process's resident memory after the first ROUNDS changes, after 480 more changes, and
-//   after 100 sheets paged through then (goal: at most 64 MiB more than the first), and the same
-//   less the pixels that the page's canvases and bitmaps hold;
+// - the web process's resident memory after the first ROUNDS changes, after the dragged slider
+//   and the sheet moves, after 480 more changes, and after 100 sheets paged through then (goal:
+//   at most 64 MiB more than the first), and the same less the pixels that the page's canvases
+//   and bitmaps hold;
 // - the GTK main loop's longest block over all of it, taken from a 4 ms timer's ticks (goal
 //   16 ms), split by the kernel's statistics into running and waiting for a core;
 // - with --starts N, N starts of the program with INPUT on its command line, each in a process
@@ -539,6 +540,8 @@ Memory memoryNow(WebKitWebView* view) {
 
 void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
   const double memoryBefore = before.resident;
+  // After the dragged slider and the sheet moves, before the changes.
+  const double memoryMoved = webProcessMiB();
   bench.watch.reset();
   evaluate(view, "window.__bench.startChanges(" + std::to_string(kLaterChanges) +
                      ", [0.25, 0.5, 0.75, 0.5, 0])");
@@ -563,10 +566,11 @@ void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
       "main loop's longest block %.0f ms\n",
       kPagedSheets, pagingFailed, median(paged), p95(paged), bench.watch.longestBlockMs);
   std::printf(
-      "Web process resident memory: %.0f MiB after the first %d changes, %.0f MiB after %d "
-      "changes, %.0f MiB after them and %d sheets: %+.0f MiB (goal <= %.0f MiB more: %s)\n",
-      memoryBefore, bench.rounds, memoryChanged, bench.rounds + kLaterChanges, memoryAfter,
-      kPagedSheets, memoryAfter - memoryBefore, kMemoryGoalMiB,
+      "Web process resident memory: %.0f MiB after the first %d changes, %.0f MiB after the "
+      "dragged slider and the sheet moves, %.0f MiB after %d changes, %.0f MiB after them and %d "
+      "sheets: %+.0f MiB (goal <= %.0f MiB more: %s)\n",
+      memoryBefore, bench.rounds, memoryMoved, memoryChanged, bench.rounds + kLaterChanges,
+      memoryAfter, kPagedSheets, memoryAfter - memoryBefore, kMemoryGoalMiB,
       verdict(memoryAfter - memoryBefore, kMemoryGoalMiB));
   const double withoutCanvases = memoryAfter - after.canvases - (memoryBefore - before.canvases);
   std::printf(

@@ -18,7 +18,8 @@
 // last step sent (goal 100 ms); next and previous sheet (goal 50 ms) and a far sheet, End and Home
 // (goal 200 ms); the page's renderer process's resident memory after the first ROUNDS changes,
 // after 480 more changes, and after 100 sheets paged through then (goal: at most 64 MiB more than
-// the first), and the same less the pixels that the page's canvases and bitmaps hold.
+// the first), the same less the pixels that the page's canvases and bitmaps hold, and each once
+// the page's garbage is collected.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -27,6 +28,7 @@ import { fileURLToPath } from 'node:url';
 
 const QUIET_MS = 500;
 const PAGE_UP_MS = 2000;
+const GC_SETTLE_MS = 1000;
 const LATER_CHANGES = 480;
 const PAGED_SHEETS = 100;
 // Creeps that fit the 2000-page input's booklet too.
@@ -228,17 +230,31 @@ async function moves(page, steps, title, goal) {
 }
 
 // The renderer process's resident memory and what of it the page's canvases and bitmaps hold (the
-// bitmap cache's pages and the preview), MiB.
+// bitmap cache's pages and the preview), MiB; then its resident memory once the page's garbage is
+// collected (twice, so that what the first collection freed the objects of goes too), which is
+// what the page still holds.
 async function memoryNow(page) {
-  return { resident: rendererMiB(), canvases: await bench(page, () => window.__bench.canvasMiB()) };
+  const resident = rendererMiB();
+  const canvases = await bench(page, () => window.__bench.canvasMiB());
+  await bench(page, () => {
+    gc();
+    gc();
+  });
+  await page.waitForTimeout(GC_SETTLE_MS);
+  return { resident, canvases, collected: rendererMiB() };
 }
+
+const signed = (value) => `${value >= 0 ? '+' : ''}${ms(value)}`;
 
 async function longRun(page, rounds, before) {
   const memoryBefore = before.resident;
+  // After the dragged slider and the sheet moves, before the changes.
+  const memoryMoved = rendererMiB();
   await bench(page, ({ count, creeps }) => window.__bench.startChanges(count, creeps), { count: LATER_CHANGES, creeps: CREEPS });
   await page.waitForFunction(() => window.__bench.series.done, null, { polling: 200, timeout: 900_000 });
   const series = await bench(page, () => window.__bench.series);
-  const memoryChanged = rendererMiB();
+  const changed = await memoryNow(page);
+  const memoryChanged = changed.resident;
   await bench(page, (count) => window.__bench.startPaging(count), PAGED_SHEETS);
   await page.waitForFunction(() => window.__bench.paging.done, null, { polling: 200, timeout: 900_000 });
   const paging = await bench(page, () => window.__bench.paging);
@@ -254,7 +270,8 @@ async function longRun(page, rounds, before) {
   );
   console.log(`Then ${PAGED_SHEETS} sheets paged through (${paging.failed} not drawn): on the canvas median ${ms(median(paged))} ms, p95 ${ms(p95(paged))} ms`);
   console.log(
-    `Renderer process resident memory: ${ms(memoryBefore)} MiB after the first ${rounds} changes, ${ms(memoryChanged)} MiB after ` +
+    `Renderer process resident memory: ${ms(memoryBefore)} MiB after the first ${rounds} changes, ${ms(memoryMoved)} MiB after the dragged slider and ` +
+      `the sheet moves, ${ms(memoryChanged)} MiB after ` +
       `${rounds + LATER_CHANGES} changes, ${ms(memoryAfter)} MiB after them and ${PAGED_SHEETS} sheets: ${memoryAfter - memoryBefore >= 0 ? '+' : ''}${ms(memoryAfter - memoryBefore)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(memoryAfter - memoryBefore, GOALS.memory)})`,
   );
@@ -264,12 +281,18 @@ async function longRun(page, rounds, before) {
       `and ${ms(after.canvases)} MiB at the end; without them: ${withoutCanvases >= 0 ? '+' : ''}${ms(withoutCanvases)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(withoutCanvases, GOALS.memory)})`,
   );
+  console.log(
+    `  once the page's garbage is collected: ${ms(before.collected)} MiB after the first ${rounds} changes, ${ms(changed.collected)} MiB after ` +
+      `${rounds + LATER_CHANGES} changes (${signed(changed.collected - before.collected)} MiB), ${ms(after.collected)} MiB after the ` +
+      `${PAGED_SHEETS} sheets: ${signed(after.collected - before.collected)} MiB, without the canvases and bitmaps ` +
+      `${signed(after.collected - after.canvases - (before.collected - before.canvases))} MiB`,
+  );
 }
 
 async function main([plicora, input, rounds = '20']) {
   if (!plicora || !input) throw new Error('usage: node bench/interactive.mjs PLICORA INPUT.pdf [ROUNDS]');
   const { server, address } = await startServer(plicora);
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--js-flags=--expose-gc'] });
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
     await page.addInitScript({ path: fileURLToPath(new URL('preview-draws.js', import.meta.url)) });

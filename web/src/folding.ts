@@ -147,6 +147,24 @@ export function foldedBook(settings: FoldSettings, sourcePages: number): FoldedB
   return { cells: mini ? 'quarters' : 'halves', pages, sheets: sheets.length, faces, spreads, mirror: settings.mirror };
 }
 
+// The folded booklet of the latest settings and page count asked for, kept while they fold the
+// same way: a change of creep, paper or anything else that does not fold anew gives the booklet
+// made before instead of a new one of every page.
+export class LatestFoldedBook {
+  private key: string | null = null;
+  private book: FoldedBook | null = null;
+
+  of(settings: FoldSettings, sourcePages: number): FoldedBook | null {
+    const { format, binding, signaturePages, flipBacks, manualDuplex, prependBlank, mirror } = settings;
+    const key = JSON.stringify([format, binding, signaturePages, flipBacks, manualDuplex, prependBlank, mirror, sourcePages]);
+    if (key !== this.key) {
+      this.book = foldedBook(settings, sourcePages);
+      this.key = key;
+    }
+    return this.book;
+  }
+}
+
 export function spreadPages(spread: Spread): number[] {
   return [spread.left, spread.right].filter((side) => side !== null).map((side) => side.page).sort((a, b) => a - b);
 }

@@ -4,7 +4,7 @@
 // settings on screen. The document and the outputs are leases: each user releases its own, and
 // the host forgets a document when the last is gone.
 import { ui } from './elements';
-import { foldedBook, foldHint, type FoldedBook } from './folding';
+import { foldHint, LatestFoldedBook, type FoldedBook } from './folding';
 import type { DocumentChoice, EngineDocument, EngineHost } from './host';
 import type { Lease } from './lease';
 import { outputFileName } from './names';
@@ -94,6 +94,7 @@ export class DocumentPipeline {
   // leaves the status alone.
   private openFailureShown = false;
   private readonly openings = new Set<Promise<void>>();
+  private readonly books = new LatestFoldedBook();
   private readonly regeneration: Coalescing;
   readonly work: WorkIndicator;
 
@@ -241,7 +242,7 @@ export class DocumentPipeline {
     const settings = currentSettings();
     const steps = engineSteps(settings);
     const pages = source.value.pages;
-    const book = foldedBook(settings, pages);
+    const book = this.books.of(settings, pages);
     showFoldHint(foldHint(settings, pages));
     const plan = await this.keepingFailure(() => this.host.plan(source.value, steps, this.preview.wantedSheets(book)), isLatest);
     if (!isLatest()) return;

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { faceOfSpread, foldedBook, foldHint, sideLabel, spreadLabel, spreadOfFace, type FoldedBook, type FoldSettings, type Spread } from '../src/folding';
+import { faceOfSpread, foldedBook, foldHint, LatestFoldedBook, sideLabel, spreadLabel, spreadOfFace, type FoldedBook, type FoldSettings, type Spread } from '../src/folding';
 import type { Matrix } from '../src/faceGeometry';
 import { cellBox, cellToTarget, undoSheetTransform } from '../src/spreadDrawing';
 
@@ -132,6 +132,20 @@ for (const entry of cases) {
 test('only the booklets fold, and only with pages', () => {
   for (const format of ['nup', 'numbers', 'crop']) assert.equal(foldedBook({ ...booklet, format }, 8), null);
   assert.equal(foldedBook(booklet, 0), null);
+});
+
+test('the latest folded booklet is made again only when what folds changes', () => {
+  const books = new LatestFoldedBook();
+  const first = books.of(booklet, 8);
+  const unfolded = { ...booklet, paper: 'letter', creep: 0.5 } as FoldSettings;
+  assert.equal(books.of(unfolded, 8), first);
+  const changes: [Partial<FoldSettings>, number][] = [[{ signaturePages: 4 }, 8], [{ mirror: true }, 8], [{}, 12], [{ format: 'nup' }, 8]];
+  for (const [change, pages] of changes) {
+    const book = books.of({ ...booklet, ...change }, pages);
+    assert.notEqual(book, first);
+    assert.deepEqual(book, foldedBook({ ...booklet, ...change }, pages));
+    books.of(booklet, 8);
+  }
 });
 
 test('labels count every page, blank slots too, and physical sheets', () => {
