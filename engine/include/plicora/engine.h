@@ -209,10 +209,11 @@ Duplex bookletDuplex(const BookletOptions& options);
 // One sheet of the booklets' paper and orientation (sheetSize of paper and landscape) that shows
 // whether the printer turns the paper as the booklets need: on the front a large "FRONT", an
 // arrow pointing up and "This edge up"; on the back "BACK", the same arrow and what to change
-// when it is upside down: to turn flipBacks off when it is on, on when it is off. The back is laid out as a booklet's back face is (upside down with
-// flipBacks), so its arrow points the same way as the front's exactly when the printer turns the
-// sheet about the edge bookletDuplex names, which the catalog asks for (two-sided even with
-// manualDuplex). Takes paper, landscape and flipBacks; fails for an unknown paper.
+// when it is upside down: to turn flipBacks off when it is on, on when it is off. The back is laid
+// out as a booklet's back face is (upside down with flipBacks), so its arrow points the same way as
+// the front's exactly when the printer turns the sheet about the edge bookletDuplex names, which
+// the catalog asks for (two-sided even with manualDuplex). Takes paper, landscape and flipBacks;
+// fails for an unknown paper.
 SharedBytes makeDuplexTestSheet(const BookletOptions& options);
 
 // ---------------------------------------------------------------------------------------------
