@@ -4,7 +4,9 @@
 // rules, so the folded view cut from the output shows any error of imposition.
 import type { Settings } from './settings';
 
-export type FoldSettings = Pick<Settings, 'format' | 'binding' | 'signaturePages' | 'flipBacks' | 'manualDuplex' | 'prependBlank' | 'mirror'>;
+// The settings that decide how the faces fold into the booklet.
+const FOLD_KEYS = ['format', 'binding', 'signaturePages', 'flipBacks', 'manualDuplex', 'prependBlank', 'mirror'] as const;
+export type FoldSettings = Pick<Settings, (typeof FOLD_KEYS)[number]>;
 
 // The cells of a face: the halves (left, right) of a booklet face; the quarters (top left, top
 // right, bottom left, bottom right) of a mini-booklet face, whose bottom row is upside down.
@@ -155,8 +157,7 @@ export class LatestFoldedBook {
   private book: FoldedBook | null = null;
 
   of(settings: FoldSettings, sourcePages: number): FoldedBook | null {
-    const { format, binding, signaturePages, flipBacks, manualDuplex, prependBlank, mirror } = settings;
-    const key = JSON.stringify([format, binding, signaturePages, flipBacks, manualDuplex, prependBlank, mirror, sourcePages]);
+    const key = JSON.stringify([...FOLD_KEYS.map((name) => settings[name]), sourcePages]);
     if (key !== this.key) {
       this.book = foldedBook(settings, sourcePages);
       this.key = key;
