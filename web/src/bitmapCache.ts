@@ -1,18 +1,30 @@
 // The source pages drawn for the preview, kept for the next faces that place them, in two tiers:
-// the pages most recently used as decoded bitmaps, up to DECODED_BYTES of pixels; the others
-// encoded losslessly, and decoded again when a face places them. The whole cache is bounded by
+// the pages most recently used as decoded bitmaps, up to a bound of pixels that follows the screen;
+// the others encoded losslessly, and decoded again when a face places them. The whole cache is bounded by
 // CACHE_BYTES, each page counted at what it holds: its pixels (width × height × 4) while decoded
 // or being encoded, its encoded bytes once encoded. The least recently used are encoded first,
 // and dropped first.
 import type { Size } from './faceGeometry';
 
 export const CACHE_BYTES = 256 * 1024 * 1024;
-// Enough for the face shown and the faces drawn ahead on either side, in the folded view too, on
-// a large screen (see docs/performance.md).
-export const DECODED_BYTES = 48 * 1024 * 1024;
+const MIB = 1024 * 1024;
+// A face is fitted into the window, so it is no larger than the screen. The decoded tier holds
+// six such faces: the face shown and those drawn ahead on either side, twice over for the folded
+// view's spreads of two faces (see docs/performance.md).
+const DECODED_FACES = 6;
+const DECODED_LEAST = 16 * MIB;
+const DECODED_MOST = 96 * MIB;
+// Where no screen can be asked.
+const USUAL_SCREEN: Size = { width: 1920, height: 1080 };
 
 export function pixelBytes(size: Size): number {
   return size.width * size.height * 4;
+}
+
+// The decoded tier's bound for a screen of `screen` (CSS pixels) at `ratio` device pixels to one.
+export function decodedBytes(screen: Size = globalThis.screen ?? USUAL_SCREEN, ratio = globalThis.devicePixelRatio || 1): number {
+  const faces = DECODED_FACES * pixelBytes(screen) * ratio * ratio;
+  return Math.round(Math.min(Math.max(faces, DECODED_LEAST), DECODED_MOST));
 }
 
 // Encodes bitmaps and decodes them again; either may fail. `encode` takes the bitmap over: it is
@@ -49,7 +61,7 @@ export class BitmapCache<Bitmap extends Size, Encoded extends { size: number }> 
     private readonly images: PageImages<Bitmap, Encoded>,
     // Pages that stay decoded past the decoded bound: those of the faces being composed.
     private readonly staysDecoded: (key: string) => boolean = () => false,
-    private readonly bounds: CacheBounds = { total: CACHE_BYTES, decoded: DECODED_BYTES },
+    private readonly bounds: CacheBounds = { total: CACHE_BYTES, decoded: decodedBytes() },
   ) {}
 
   get bytes(): number {

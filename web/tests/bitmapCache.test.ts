@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { BitmapCache, CACHE_BYTES, DECODED_BYTES, type PageImages } from '../src/bitmapCache';
+import { BitmapCache, CACHE_BYTES, decodedBytes, type PageImages } from '../src/bitmapCache';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -60,8 +60,21 @@ test('the cache holds 256 MiB of pixels and drops the least recently used first'
   assert.deepEqual([freed.at(-1), cache.bytes], ['d', 0]);
 });
 
+test('the decoded tier holds six faces the size of the screen, between 16 and 96 MiB', () => {
+  const MiB = 1024 * 1024;
+  const cases: [number, number, number, number][] = [
+    // width, height, device pixels to one, bytes
+    [1280, 800, 1, 6 * 1280 * 800 * 4],
+    [1920, 1080, 1, 6 * 1920 * 1080 * 4],
+    [1440, 900, 2, 96 * MiB],
+    [800, 600, 1, 16 * MiB],
+  ];
+  for (const [width, height, ratio, bytes] of cases) assert.equal(decodedBytes({ width, height }, ratio), bytes, `${width}×${height} at ${ratio}`);
+  // Without a screen to ask, a usual one.
+  assert.equal(decodedBytes(), 6 * 1920 * 1080 * 4);
+});
+
 test('past the decoded bound the least recently used bitmaps are encoded, each counted at what it holds against the whole bound', async () => {
-  assert.equal(DECODED_BYTES, 48 * 1024 * 1024);
   const { images, freed, encode } = fakeImages();
   const cache = new BitmapCache(images, () => false, { total: 1000, decoded: 400 });
   cache.put('a', bitmap('a', 40));

@@ -160,7 +160,8 @@ function fakeImages() {
   return { images, encodings, decodings, encodeAll: (ok: boolean) => end(encodings, ok), decodeAll: (ok: boolean) => end(decodings, ok) };
 }
 
-// Bitmaps of 1500 × 3000 pixels: 18 000 000 bytes each, three of them past the 48 MiB decoded.
+// Bitmaps of 1500 × 3000 pixels: 18 000 000 bytes each, three of them past the 49 766 400 bytes
+// decoded (six faces of a 1920 × 1080 screen), where no screen can be asked.
 const LARGE = 1500;
 
 // Draws the pages, asked for together (and apart from any asked for before), to the end.
@@ -182,7 +183,7 @@ function encodedPages() {
   return { renderer, ...fakes, pages };
 }
 
-test('the pages asked for together stay decoded; past 48 MiB the least recently used others are encoded, and still count as held', async () => {
+test('the pages asked for together stay decoded; past the decoded bound the least recently used others are encoded, and still count as held', async () => {
   const { renderer, encodings, encodeAll, pages } = encodedPages();
   await drawnTogether(pages, renderer, [0, 1, 2]);
   assert.deepEqual([encodings.length, [0, 1, 2].map((page) => pages.held(item(page))?.width)], [0, [LARGE, LARGE, LARGE]]);
