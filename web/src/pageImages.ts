@@ -50,7 +50,12 @@ function startEncoder(): Promise<Encode | null> {
   const encode: Encode = (bitmap) => {
     if (failed) return encodeHere(bitmap);
     const id = next++;
-    worker.postMessage({ id, bitmap }, [bitmap]);
+    try {
+      worker.postMessage({ id, bitmap }, [bitmap]);
+    } catch (error) {
+      freeBitmap(bitmap);
+      throw error;
+    }
     return new Promise((resolve, reject) => waiting.set(id, { resolve, reject }));
   };
   return new Promise((started) => {
@@ -60,15 +65,15 @@ function startEncoder(): Promise<Encode | null> {
         if (!answer.ready) worker.terminate();
         return started(answer.ready ? encode : null);
       }
-      const promise = waiting.get(answer.id);
+      const waiter = waiting.get(answer.id);
       waiting.delete(answer.id);
-      if ('blob' in answer) promise?.resolve(answer.blob);
-      else promise?.reject(new Error(answer.failed));
+      if ('blob' in answer) waiter?.resolve(answer.blob);
+      else waiter?.reject(new Error(answer.failed));
     });
     worker.addEventListener('error', () => {
       failed = true;
       worker.terminate();
-      for (const promise of waiting.values()) promise.reject(encodingFailed());
+      for (const waiter of waiting.values()) waiter.reject(encodingFailed());
       waiting.clear();
       started(null);
     });
@@ -78,19 +83,14 @@ function startEncoder(): Promise<Encode | null> {
 let encoder: Promise<Encode> | null = null;
 
 function encoderOf(): Promise<Encode> {
-  encoder ??= typeof Worker === 'function' ? startEncoder().then((encode) => encode ?? encodeHere, () => encodeHere) : Promise.resolve(encodeHere);
+  // A worker that cannot start (no such script, or the page may not start one) leaves the page's
+  // thread to encode.
+  encoder ??= typeof Worker === 'function' ? Promise.resolve().then(startEncoder).then((encode) => encode ?? encodeHere, () => encodeHere) : Promise.resolve(encodeHere);
   return encoder;
 }
 
 export const pngImages: PageImages<ImageBitmap, Blob> = {
-  encode: (bitmap) =>
-    encoderOf().then(
-      (encode) => encode(bitmap),
-      (error: unknown) => {
-        freeBitmap(bitmap);
-        throw error;
-      },
-    ),
+  encode: (bitmap) => encoderOf().then((encode) => encode(bitmap)),
   // The pixels come back as they were encoded: no colour space applies to them.
   decode: (blob) => createImageBitmap(blob, { colorSpaceConversion: 'none' }),
   free: freeBitmap,
