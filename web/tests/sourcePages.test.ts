@@ -137,6 +137,7 @@ function fakeImages() {
   const encodings: { name: string; end(ok: boolean): void }[] = [];
   const decodings: { name: string; end(ok: boolean): void }[] = [];
   type Bitmap = ImageBitmap & { state?: string };
+  const decoded: Bitmap[] = [];
   const images: PageImages<ImageBitmap, Blob> = {
     encode: (bitmap) => {
       const name = `${bitmap.width}×${bitmap.height}`;
@@ -147,8 +148,9 @@ function fakeImages() {
       const name = (blob as unknown as { name: string }).name;
       const [width, height] = name.split('×').map(Number);
       return new Promise((resolve, reject) => {
-        const decoded = { width, height, state: `decoded ${name}`, close: () => void (decoded.state = 'closed') } as unknown as Bitmap;
-        decodings.push({ name, end: (ok) => (ok ? resolve(decoded) : reject(new Error('no'))) });
+        const bitmap = { width, height, state: `decoded ${name}`, close: () => void (bitmap.state = 'closed') } as unknown as Bitmap;
+        decodings.push({ name, end: (ok) => (ok ? resolve(bitmap) : reject(new Error('no'))) });
+        decoded.push(bitmap);
       });
     },
     free: (bitmap) => bitmap.close(),
@@ -157,7 +159,7 @@ function fakeImages() {
     for (const entry of list.splice(0)) entry.end(ok);
     await settle();
   };
-  return { images, encodings, decodings, encodeAll: (ok: boolean) => end(encodings, ok), decodeAll: (ok: boolean) => end(decodings, ok) };
+  return { images, encodings, decodings, decoded, encodeAll: (ok: boolean) => end(encodings, ok), decodeAll: (ok: boolean) => end(decodings, ok) };
 }
 
 // Bitmaps of 1500 × 3000 pixels: 18 000 000 bytes each, three of them past the 49 766 400 bytes
@@ -236,14 +238,15 @@ test('a page that fails to encode is drawn again when wanted, one that fails to 
   assert.equal(pages.held(item(2))?.width, LARGE);
 });
 
-test('closing frees every bitmap and ends the decoding waited for', async () => {
-  const { renderer, encodeAll, decodeAll, pages } = encodedPages();
+test('closing frees every bitmap and ends the decoding waited for, the page decoded then freed too', async () => {
+  const { renderer, decodings, decoded, encodeAll, decodeAll, pages } = encodedPages();
   await drawnTogether(pages, renderer, [0, 1, 2]);
   await drawnTogether(pages, renderer, [3]);
   await encodeAll(true);
   const drawn = pages.draw(placement(0, LARGE), false);
+  assert.equal(decodings.length, 1);
   pages.close();
   await decodeAll(true);
   await drawn;
-  assert.deepEqual([renderer.started.length, renderer.bitmaps.map((bitmap) => bitmap.state)], [4, ['closed', 'closed', 'closed', 'closed']]);
+  assert.deepEqual([renderer.started.length, renderer.bitmaps.map((bitmap) => bitmap.state), decoded.map((bitmap) => bitmap.state)], [4, ['closed', 'closed', 'closed', 'closed'], ['closed']]);
 });
