@@ -24,8 +24,8 @@
 // - the next and the previous sheet (goal 50 ms) and a far sheet, End and Home (goal 200 ms);
 // - the web process's resident memory after the first ROUNDS changes, after the dragged slider
 //   and the sheet moves, after 480 more changes, and after 100 sheets paged through then (goal:
-//   at most 64 MiB more than the first), and the same less the pixels that the page's canvases
-//   and bitmaps hold;
+//   at most 64 MiB more than the first), the same less the pixels that the page's canvases
+//   and bitmaps hold, and the bytes of the PNG files that the page's cache keeps of pages;
 // - the GTK main loop's longest block over all of it, taken from a 4 ms timer's ticks (goal
 //   16 ms), split by the kernel's statistics into running and waiting for a core;
 // - with --starts N, N starts of the program with INPUT on its command line, each in a process
@@ -528,14 +528,16 @@ std::vector<double> seriesFigures(WebKitWebView* view, const char* key, const ch
   return figures;
 }
 
-// The web process's resident memory and what of it the page's canvases and bitmaps hold (the
-// bitmap cache's pages and the preview), MiB.
+// The web process's resident memory, what of it the page's canvases and bitmaps hold (the
+// bitmap cache's pages and the preview), and the PNG files that the page's cache keeps of pages,
+// MiB.
 struct Memory {
-  double resident, canvases;
+  double resident, canvases, blobs;
 };
 
 Memory memoryNow(WebKitWebView* view) {
-  return {webProcessMiB(), evaluate(view, "window.__bench.canvasMiB()").get<double>()};
+  return {webProcessMiB(), evaluate(view, "window.__bench.canvasMiB()").get<double>(),
+          evaluate(view, "window.__bench.blobMiB()").get<double>()};
 }
 
 void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
@@ -576,9 +578,13 @@ void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
   std::printf(
       "  of which the page's canvases and bitmaps (the bitmap cache's pages and the preview) hold "
       "%.0f MiB after the first %d changes and %.0f MiB at the end; without them: %+.0f MiB (goal "
-      "<= %.0f MiB more: %s)\n\n",
+      "<= %.0f MiB more: %s)\n",
       before.canvases, bench.rounds, after.canvases, withoutCanvases, kMemoryGoalMiB,
       verdict(withoutCanvases, kMemoryGoalMiB));
+  std::printf(
+      "  the PNG files that the page's cache keeps of pages: %.0f MiB after the first %d changes "
+      "and %.0f MiB at the end\n\n",
+      before.blobs, bench.rounds, after.blobs);
 }
 
 // The plans that the page asked for, as the engine takes them.

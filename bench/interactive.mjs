@@ -18,8 +18,9 @@
 // last step sent (goal 100 ms); next and previous sheet (goal 50 ms) and a far sheet, End and Home
 // (goal 200 ms); the page's renderer process's resident memory after the first ROUNDS changes,
 // after 480 more changes, and after 100 sheets paged through then (goal: at most 64 MiB more than
-// the first), the same less the pixels that the page's canvases and bitmaps hold, and each once
-// the page's garbage is collected.
+// the first), the same less the pixels that the page's canvases and bitmaps hold, the bytes of
+// the PNG files that the page's cache keeps of pages, and each once the page's garbage is
+// collected.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -236,12 +237,13 @@ async function moves(page, steps, title, goal) {
 async function memoryNow(page) {
   const resident = rendererMiB();
   const canvases = await bench(page, () => window.__bench.canvasMiB());
+  const blobs = await bench(page, () => window.__bench.blobMiB());
   await bench(page, () => {
     gc();
     gc();
   });
   await page.waitForTimeout(GC_SETTLE_MS);
-  return { resident, canvases, collected: rendererMiB() };
+  return { resident, canvases, blobs, collected: rendererMiB() };
 }
 
 const signed = (value) => `${value >= 0 ? '+' : ''}${ms(value)}`;
@@ -281,6 +283,7 @@ async function longRun(page, rounds, before) {
       `and ${ms(after.canvases)} MiB at the end; without them: ${withoutCanvases >= 0 ? '+' : ''}${ms(withoutCanvases)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(withoutCanvases, GOALS.memory)})`,
   );
+  console.log(`  the PNG files that the page's cache keeps of pages: ${ms(before.blobs)} MiB after the first ${rounds} changes and ${ms(after.blobs)} MiB at the end`);
   console.log(
     `  once the page's garbage is collected: ${ms(before.collected)} MiB after the first ${rounds} changes, ${ms(changed.collected)} MiB after ` +
       `${rounds + LATER_CHANGES} changes (${signed(changed.collected - before.collected)} MiB), ${ms(after.collected)} MiB after the ` +

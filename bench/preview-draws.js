@@ -10,7 +10,7 @@
 //   `data-face-drawn` or `data-spread-drawn` attribute set once any sharper redraw is done);
 // - last: the latest drawing call on the preview canvas.
 // window.__bench.canvasMiB() answers the MiB of pixels that the page's canvases and image bitmaps
-// hold.
+// hold; window.__bench.blobMiB() the MiB of the PNG files that the page's cache keeps of pages.
 // window.__bench drives the page: changes a control, clicks a button, presses a key, takes the
 // steps of a dragged slider, and runs long series of changes and sheet moves inside the page.
 (() => {
@@ -68,6 +68,29 @@
       if (picture) bytes += picture.width * picture.height * 4;
     }
     return bytes / 2 ** 20;
+  }
+
+  // Every PNG file of a page that the page's cache is handed, by its encoder worker or from a
+  // canvas, to count their bytes; one collected counts nothing.
+  const files = [];
+  const keepFile = (blob) => {
+    if (blob instanceof Blob) files.push(new WeakRef(blob));
+  };
+  window.Worker = class extends window.Worker {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener('message', (event) => keepFile(event.data?.blob));
+    }
+  };
+  const toBlob = HTMLCanvasElement.prototype.toBlob;
+  HTMLCanvasElement.prototype.toBlob = function (callback, ...rest) {
+    return toBlob.call(this, (blob) => {
+      keepFile(blob);
+      callback(blob);
+    }, ...rest);
+  };
+  function blobMiB() {
+    return files.reduce((bytes, ref) => bytes + (ref.deref()?.size ?? 0), 0) / 2 ** 20;
   }
 
   // Those waiting for the next mark.
@@ -143,6 +166,7 @@
     },
     since,
     canvasMiB,
+    blobMiB,
     // The sheet label's text ("Sheet 3 of 250").
     sheetLabel: () => element('sheet-label')?.textContent ?? '',
     // Whether the canvas was marked drawn after `after` and nothing was drawn on it for `quietMs`.

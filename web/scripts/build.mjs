@@ -1,5 +1,6 @@
-// Builds the page into OUTDIR: app.js (one ES module bundled from src/main.ts), index.html,
-// app.css and the PDF renderer's legacy build under vendor/pdfjs/.
+// Builds the page into OUTDIR: app.js (one ES module bundled from src/main.ts), page-encoder.js
+// (the worker script of src/pageEncoder.ts), index.html, app.css and the PDF renderer's legacy
+// build under vendor/pdfjs/.
 //   node scripts/build.mjs OUTDIR [--define NAME=VALUE]...
 // The npm packages come from PLICORA_NODE_MODULES when set, else from web/node_modules.
 import { cp, mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
@@ -29,13 +30,13 @@ function parseArguments(args) {
   return { outDir, define };
 }
 
-async function bundleScript(outDir, define) {
+async function bundleScript(outDir, define, source, output, format) {
   const esbuild = requireModule('esbuild');
   await esbuild.build({
-    entryPoints: [path.join(webDir, 'src', 'main.ts')],
-    outfile: path.join(outDir, 'app.js'),
+    entryPoints: [path.join(webDir, 'src', source)],
+    outfile: path.join(outDir, output),
     bundle: true,
-    format: 'esm',
+    format,
     target: 'es2020',
     platform: 'browser',
     charset: 'utf8',
@@ -70,7 +71,8 @@ async function main() {
   // The folder is bundled whole into the program: nothing stale may stay in it.
   await rm(outDir, { recursive: true, force: true });
   await mkdir(outDir, { recursive: true });
-  await bundleScript(outDir, define);
+  await bundleScript(outDir, define, 'main.ts', 'app.js', 'esm');
+  await bundleScript(outDir, define, 'pageEncoder.ts', 'page-encoder.js', 'iife');
   await cp(path.join(webDir, 'index.html'), path.join(outDir, 'index.html'));
   await cp(path.join(webDir, 'app.css'), path.join(outDir, 'app.css'));
   await copyRenderer(outDir);

@@ -1,13 +1,15 @@
 // The opened document's pages as the preview draws them: each page the renderer draws once, into
 // a bitmap of the size at which it appears, covering exactly the box that a face places, unrotated
 // (a face's matrix holds every turn) and without annotations (the output holds none); kept in a
-// bounded cache. Pages wanted for the face on screen are drawn before those drawn ahead.
-import { BitmapCache, CACHE_BYTES } from './bitmapCache';
+// cache of two tiers, decoded and encoded. Pages wanted for the face on screen are drawn before
+// those drawn ahead; a page the cache holds encoded is decoded again for a face, never drawn again.
+import { BitmapCache, type PageImages } from './bitmapCache';
 import type { PageBitmap } from './faceComposer';
 import { needsSharper, type Box, type Size } from './faceGeometry';
 import type { PageItem } from './facePlan';
 import type { EngineDocument } from './host';
 import type { Lease } from './lease';
+import { pngImages } from './pageImages';
 import type { OpenedSource, RendererPage, Viewport } from './renderer';
 
 // A page item and the bitmap it wants: its size and its pixels per unit of the box.
@@ -39,10 +41,6 @@ function freeCanvas(canvas: HTMLCanvasElement): void {
   canvas.height = 0;
 }
 
-function freeBitmap(bitmap: ImageBitmap): void {
-  bitmap.close();
-}
-
 // The box with its lower-left corner first, as the renderer's viewports take it.
 function ordered([x0, y0, x1, y1]: Box): Box {
   return [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)];
@@ -65,32 +63,76 @@ function drawingOf(key: string, placement: Placement, ahead: boolean): Drawing {
 }
 
 export class SourcePages {
-  private readonly cache = new BitmapCache<ImageBitmap>(CACHE_BYTES, freeBitmap);
+  private readonly cache: BitmapCache<ImageBitmap, Blob>;
   // The sharpest drawing asked for each key, while it is waiting or under way.
   private readonly drawings = new Map<string, Drawing>();
   private readonly waiting: Drawing[] = [];
+  // The pages of the faces being composed: those asked for together (in one run of the page's
+  // code, up to its next microtask) most recently. They stay decoded until others are asked for,
+  // so that no page of a face is encoded between its arrival and the face's drawing.
+  private inView = new Set<string>();
+  private seeing = false;
   private running = 0;
   private closed = false;
 
   constructor(
     private readonly opened: OpenedSource,
     private readonly source: Lease<EngineDocument>,
-  ) {}
-
-  // The bitmap held for the item, of whatever size; null while none is.
-  held(item: PageItem): PageBitmap | null {
-    return this.cache.get(keyOf(item)) ?? null;
+    private readonly images: PageImages<ImageBitmap, Blob> = pngImages,
+  ) {
+    this.cache = new BitmapCache(images, (key) => this.inView.has(key));
   }
 
-  // Whether the placement has no bitmap, or none sharp enough.
+  // The decoded bitmap held for the item, of whatever size; null while none is, also while the
+  // page is held encoded (`draw` then decodes it).
+  held(item: PageItem): PageBitmap | null {
+    const key = keyOf(item);
+    this.see(key);
+    return this.cache.get(key) ?? null;
+  }
+
+  // Whether the placement has no bitmap, or none sharp enough; one held encoded counts.
   lacks(placement: Placement): boolean {
-    const held = this.cache.get(keyOf(placement.item));
+    const held = this.cache.sizeOf(keyOf(placement.item));
     return held === undefined || needsSharper(held, placement.size);
   }
 
   // Draws the placement's bitmap unless one sharp enough is held or on its way; one drawn
-  // `ahead` waits behind those that are not.
+  // `ahead` waits behind those that are not. For a face, a page held encoded is decoded first:
+  // this then resolves once it is (a sharper drawing asked for goes on).
   draw(placement: Placement, ahead: boolean): Promise<void> {
+    if (ahead || this.closed) return this.drawSharp(placement, ahead);
+    const key = keyOf(placement.item);
+    this.see(key);
+    const decoding = this.cache.has(key) && this.cache.get(key) === undefined ? this.decode(placement) : null;
+    const drawing = this.drawSharp(placement, ahead);
+    return decoding ?? drawing;
+  }
+
+  // Frees every bitmap and the renderer's document; drawings still waiting end with nothing drawn.
+  close(): void {
+    this.closed = true;
+    for (const drawing of this.waiting.splice(0)) drawing.finish();
+    this.cache.clear();
+    void this.opened.document.destroy().catch(() => undefined);
+    this.source.release();
+  }
+
+  private see(key: string): void {
+    if (!this.seeing) {
+      this.seeing = true;
+      this.inView = new Set();
+      queueMicrotask(() => (this.seeing = false));
+    }
+    this.inView.add(key);
+  }
+
+  // A page that cannot be decoded is drawn again.
+  private async decode(placement: Placement): Promise<void> {
+    if (!(await this.cache.decoded(keyOf(placement.item))) && !this.closed) await this.drawSharp(placement, false);
+  }
+
+  private drawSharp(placement: Placement, ahead: boolean): Promise<void> {
     const key = keyOf(placement.item);
     const under = this.drawings.get(key);
     if (under !== undefined && !needsSharper(under.placement.size, placement.size)) {
@@ -103,15 +145,6 @@ export class SourcePages {
     this.waiting.push(drawing);
     this.pump();
     return drawing.done;
-  }
-
-  // Frees every bitmap and the renderer's document; drawings still waiting end with nothing drawn.
-  close(): void {
-    this.closed = true;
-    for (const drawing of this.waiting.splice(0)) drawing.finish();
-    this.cache.clear();
-    void this.opened.document.destroy().catch(() => undefined);
-    this.source.release();
   }
 
   private next(): Drawing | undefined {
@@ -136,8 +169,8 @@ export class SourcePages {
 
   // A bitmap no larger than the one held (a sharper one came first) is freed at once.
   private keep(drawing: Drawing, bitmap: ImageBitmap): void {
-    const held = this.cache.get(drawing.key);
-    if (this.closed || (held !== undefined && held.width >= bitmap.width && held.height >= bitmap.height)) freeBitmap(bitmap);
+    const held = this.cache.sizeOf(drawing.key);
+    if (this.closed || (held !== undefined && held.width >= bitmap.width && held.height >= bitmap.height)) this.images.free(bitmap);
     else this.cache.put(drawing.key, bitmap);
   }
 

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
+import type { PageImages } from '../src/bitmapCache';
 import { ReadFailure } from '../src/documentReading';
 import type { Box } from '../src/faceGeometry';
 import type { PageItem } from '../src/facePlan';
@@ -7,6 +8,7 @@ import { Lease } from '../src/lease';
 import type { OpenedSource } from '../src/renderer';
 import { SourcePages, type Placement } from '../src/sourcePages';
 import { NamedDocument } from './fakeHost';
+import { until } from './until';
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 
@@ -127,4 +129,124 @@ test('the renderer frees what it kept for drawing a page once its bitmap is draw
   renderer.endAll();
   await Promise.all(drawn);
   assert.deepEqual(renderer.cleaned, [4, 7]);
+});
+
+// Encodes and decodes when the test says; each encoded page is "encoded width×height", each
+// decoded one a bitmap as the renderer's are.
+function fakeImages() {
+  const encodings: { name: string; end(ok: boolean): void }[] = [];
+  const decodings: { name: string; end(ok: boolean): void }[] = [];
+  type Bitmap = ImageBitmap & { state?: string };
+  const decoded: Bitmap[] = [];
+  const images: PageImages<ImageBitmap, Blob> = {
+    encode: (bitmap) => {
+      const name = `${bitmap.width}×${bitmap.height}`;
+      bitmap.close();
+      return new Promise((resolve, reject) => encodings.push({ name, end: (ok) => (ok ? resolve({ size: 1000, name } as unknown as Blob) : reject(new Error('no'))) }));
+    },
+    decode: (blob) => {
+      const name = (blob as unknown as { name: string }).name;
+      const [width, height] = name.split('×').map(Number);
+      return new Promise((resolve, reject) => {
+        const bitmap = { width, height, state: `decoded ${name}`, close: () => void (bitmap.state = 'closed') } as unknown as Bitmap;
+        decodings.push({ name, end: (ok) => (ok ? resolve(bitmap) : reject(new Error('no'))) });
+        decoded.push(bitmap);
+      });
+    },
+    free: (bitmap) => bitmap.close(),
+  };
+  const end = async (list: typeof encodings, ok: boolean) => {
+    for (const entry of list.splice(0)) entry.end(ok);
+    await settle();
+  };
+  return { images, encodings, decodings, decoded, encodeAll: (ok: boolean) => end(encodings, ok), decodeAll: (ok: boolean) => end(decodings, ok) };
+}
+
+// Bitmaps of 1500 × 3000 pixels: 18 000 000 bytes each, three of them past the 49 766 400 bytes
+// decoded (six faces of a 1920 × 1080 screen), where no screen can be asked.
+const LARGE = 1500;
+
+// Draws the pages, asked for together (and apart from any asked for before), to the end.
+async function drawnTogether(pages: SourcePages, renderer: ReturnType<typeof fakeRenderer>, numbers: number[]) {
+  await settle();
+  const drawn = numbers.map((page) => pages.draw(placement(page, LARGE), false));
+  for (let round = 0; round < numbers.length; round++) {
+    await settle();
+    renderer.endAll();
+  }
+  await Promise.all(drawn);
+  await settle();
+}
+
+function encodedPages() {
+  const renderer = fakeRenderer();
+  const fakes = fakeImages();
+  const pages = new SourcePages(renderer.opened, Lease.of(new NamedDocument('a.pdf', 9), () => undefined), fakes.images);
+  return { renderer, ...fakes, pages };
+}
+
+test('the pages asked for together stay decoded; past the decoded bound the least recently used others are encoded, and still count as held', async () => {
+  const { renderer, encodings, encodeAll, pages } = encodedPages();
+  await drawnTogether(pages, renderer, [0, 1, 2]);
+  assert.deepEqual([encodings.length, [0, 1, 2].map((page) => pages.held(item(page))?.width)], [0, [LARGE, LARGE, LARGE]]);
+
+  await drawnTogether(pages, renderer, [3]);
+  assert.deepEqual(encodings.map((encoding) => encoding.name), ['1500×3000', '1500×3000']);
+  await encodeAll(true);
+  assert.deepEqual([0, 1, 2, 3].map((page) => pages.held(item(page))?.width ?? null), [null, null, LARGE, LARGE]);
+  // Encoded, page 0 needs nothing drawn ahead; only a sharper bitmap is.
+  assert.deepEqual([pages.lacks(placement(0, LARGE)), pages.lacks(placement(0, 1700))], [false, true]);
+  await pages.draw(placement(0, LARGE), true);
+  assert.equal(renderer.started.length, 4);
+});
+
+test('a page held encoded is decoded again for a face, not drawn again; a sharper one is drawn meanwhile', async () => {
+  const { renderer, decodings, encodeAll, decodeAll, pages } = encodedPages();
+  await drawnTogether(pages, renderer, [0, 1, 2]);
+  await drawnTogether(pages, renderer, [3]);
+  await encodeAll(true);
+
+  let decoded = false;
+  const drawn = pages.draw(placement(0, LARGE), false).then(() => (decoded = true));
+  const sharper = pages.draw(placement(1, 1700), false);
+  await settle();
+  assert.deepEqual([decodings.map((decoding) => decoding.name), decoded, renderer.started.length], [['1500×3000', '1500×3000'], false, 5]);
+  assert.match(renderer.started[4], /^p1 .* 1700×3400/);
+  await decodeAll(true);
+  await drawn;
+  assert.equal((pages.held(item(0)) as unknown as { state: string }).state, 'decoded 1500×3000');
+  await sharper;
+  renderer.endAll();
+  await until(() => pages.held(item(1))?.width === 1700, 'the sharper drawing');
+});
+
+test('a page that fails to encode is drawn again when wanted, one that fails to decode too', async () => {
+  const { renderer, encodeAll, decodeAll, pages } = encodedPages();
+  await drawnTogether(pages, renderer, [0, 1, 2]);
+  await drawnTogether(pages, renderer, [3]);
+  await encodeAll(false);
+  assert.deepEqual([pages.lacks(placement(0, LARGE)), pages.lacks(placement(1, LARGE))], [true, true]);
+
+  await drawnTogether(pages, renderer, [5]);
+  await encodeAll(true);
+  const drawn = pages.draw(placement(2, LARGE), false);
+  await decodeAll(false);
+  await settle();
+  assert.match(renderer.started.at(-1) as string, /^p2 /);
+  renderer.endAll();
+  await drawn;
+  assert.equal(pages.held(item(2))?.width, LARGE);
+});
+
+test('closing frees every bitmap and ends the decoding waited for, the page decoded then freed too', async () => {
+  const { renderer, decodings, decoded, encodeAll, decodeAll, pages } = encodedPages();
+  await drawnTogether(pages, renderer, [0, 1, 2]);
+  await drawnTogether(pages, renderer, [3]);
+  await encodeAll(true);
+  const drawn = pages.draw(placement(0, LARGE), false);
+  assert.equal(decodings.length, 1);
+  pages.close();
+  await decodeAll(true);
+  await drawn;
+  assert.deepEqual([renderer.started.length, renderer.bitmaps.map((bitmap) => bitmap.state), decoded.map((bitmap) => bitmap.state)], [4, ['closed', 'closed', 'closed', 'closed'], ['closed']]);
 });
