@@ -3,6 +3,7 @@
 // in for Helvetica in the faces' texts.
 import { sourceParameters, ReadFailure, type PreviewSource, type RangeReaderFactory } from './documentReading';
 import { TEXT_FONT_FAMILY } from './faceComposer';
+import { KeptFonts, type CleanedDocument } from './keptFonts';
 
 interface RenderTask {
   promise: Promise<void>;
@@ -26,7 +27,7 @@ export interface RendererDocument {
 }
 
 interface LoadingTask {
-  promise: Promise<RendererDocument>;
+  promise: Promise<CleanedDocument>;
   destroy(): Promise<void>;
 }
 
@@ -104,7 +105,7 @@ export async function openSource(source: PreviewSource): Promise<OpenedSource> {
   const reading = new ReadFailure();
   const task = pdfjs.getDocument({ ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)), ...openingOptions() });
   try {
-    return { renderer: pdfjs, document: await reading.unlessFailed(task.promise), reading };
+    return { renderer: pdfjs, document: new KeptFonts(await reading.unlessFailed(task.promise), () => document.fonts.size), reading };
   } catch (error) {
     void task.destroy().catch(() => undefined);
     throw error;
