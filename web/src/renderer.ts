@@ -1,6 +1,7 @@
 // The PDF renderer (PDF.js, legacy build, beside the page's script) as the preview uses it: one
-// worker for the page's life, a document opened once per opened source, and the font that stands
-// in for Helvetica in the faces' texts.
+// worker for the page's life, a document opened once per opened source (the fonts it keeps of the
+// pages drawn bounded, keptFonts.ts), and the font that stands in for Helvetica in the faces'
+// texts.
 import { sourceParameters, ReadFailure, type PreviewSource, type RangeReaderFactory } from './documentReading';
 import { TEXT_FONT_FAMILY } from './faceComposer';
 import { KeptFonts, type CleanedDocument } from './keptFonts';
