@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import { KeptFonts, KEPT_FONTS } from '../src/keptFonts';
 import type { RendererPage } from '../src/renderer';
 
-// After the steps a test took, and the moment at which the bound is looked at.
+// Waits past the timer turn after which the bound is looked at.
 const later = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 // A renderer's document whose fetches and drawings end when the test says, and whose cleanups
@@ -17,11 +17,14 @@ function fakeDocument(others: number) {
     render: () => ({ promise: new Promise<void>((resolve) => drawings.push(resolve)) }),
     cleanup: () => true,
   } as unknown as RendererPage;
-  // The renderer refuses a cleanup while it draws a page; `refusals` such are asked for.
+  // The next `refusals` cleanups are refused, as the renderer refuses one while it draws a page.
   const document = {
     getPage: () => new Promise<RendererPage>((resolve) => fetches.push(() => resolve(page))),
     cleanup: async () => {
-      if (state.refusals > 0 && state.refusals--) throw new Error('a page is being drawn');
+      if (state.refusals > 0) {
+        state.refusals--;
+        throw new Error('a page is being drawn');
+      }
       state.cleanups++;
       state.read = 0;
     },
@@ -44,6 +47,7 @@ async function drawPage(kept: KeptFonts, fake: ReturnType<typeof fakeDocument>, 
 test('the fonts of a few pages, up to the bound, are kept for good', async () => {
   const fake = fakeDocument(3);
   const kept = new KeptFonts(fake.document, fake.state.fonts);
+  // 8 pages of 8 new fonts each: the bound reached, not passed.
   for (let i = 0; i < 8; i++) {
     await drawPage(kept, fake, KEPT_FONTS / 8);
     fake.drawn();
