@@ -1,8 +1,10 @@
 // The PDF renderer (PDF.js, legacy build, beside the page's script) as the preview uses it: one
-// worker for the page's life, a document opened once per opened source, and the font that stands
-// in for Helvetica in the faces' texts.
+// worker for the page's life, a document opened once per opened source (the fonts it keeps of the
+// pages drawn bounded, keptFonts.ts), and the font that stands in for Helvetica in the faces'
+// texts.
 import { sourceParameters, ReadFailure, type PreviewSource, type RangeReaderFactory } from './documentReading';
 import { TEXT_FONT_FAMILY } from './faceComposer';
+import { KeptFonts, type CleanedDocument } from './keptFonts';
 
 interface RenderTask {
   promise: Promise<void>;
@@ -26,7 +28,7 @@ export interface RendererDocument {
 }
 
 interface LoadingTask {
-  promise: Promise<RendererDocument>;
+  promise: Promise<CleanedDocument>;
   destroy(): Promise<void>;
 }
 
@@ -104,7 +106,7 @@ export async function openSource(source: PreviewSource): Promise<OpenedSource> {
   const reading = new ReadFailure();
   const task = pdfjs.getDocument({ ...(await sourceParameters(pdfjs.PDFDataRangeTransport, source, reading.failed)), ...openingOptions() });
   try {
-    return { renderer: pdfjs, document: await reading.unlessFailed(task.promise), reading };
+    return { renderer: pdfjs, document: new KeptFonts(await reading.unlessFailed(task.promise), () => document.fonts.size), reading };
   } catch (error) {
     void task.destroy().catch(() => undefined);
     throw error;
