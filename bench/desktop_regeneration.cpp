@@ -25,7 +25,8 @@
 // - the web process's resident memory after the first ROUNDS changes, after the dragged slider
 //   and the sheet moves, after 480 more changes, and after 100 sheets paged through then (goal:
 //   at most 64 MiB more than the first), the same less the pixels that the page's canvases
-//   and bitmaps hold, and the bytes of the PNG files that the page's cache keeps of pages;
+//   and bitmaps hold, the first and the last also once the page has been left alone for 15 s
+//   (what it holds at rest), and the bytes of the PNG files that the page's cache keeps of pages;
 // - the GTK main loop's longest block over all of it, taken from a 4 ms timer's ticks (goal
 //   16 ms), split by the kernel's statistics into running and waiting for a core;
 // - with --starts N, N starts of the program with INPUT on its command line, each in a process
@@ -76,6 +77,8 @@ constexpr double kFacesPerSecondGoal = 30, kLastFaceGoal = 100;
 constexpr double kNextGoal = 50, kFarGoal = 200;
 constexpr double kOpenLargeGoal = 600, kStartGoal = 600;
 constexpr double kBlockGoal = 16, kMemoryGoalMiB = 64;
+// How long the page is left alone before its memory at rest is read.
+constexpr double kRestSeconds = 15;
 
 // The longest gap between two ticks of the main loop's timer, less the timer's interval: the
 // longest the window could not answer (`longestBlockMs` since the last reset, `overallMs` since
@@ -529,15 +532,20 @@ std::vector<double> seriesFigures(WebKitWebView* view, const char* key, const ch
 }
 
 // The web process's resident memory, what of it the page's canvases and bitmaps hold (the
-// bitmap cache's pages and the preview), and the PNG files that the page's cache keeps of pages,
-// MiB.
+// bitmap cache's pages and the preview), the PNG files that the page's cache keeps of pages, and
+// the resident memory once the page has been left alone for kRestSeconds (what it holds at rest:
+// its script engine collects its garbage and memory is handed back when nothing happens for a few
+// seconds), MiB.
 struct Memory {
-  double resident, canvases, blobs;
+  double resident, canvases, blobs, rested;
 };
 
 Memory memoryNow(WebKitWebView* view) {
-  return {webProcessMiB(), evaluate(view, "window.__bench.canvasMiB()").get<double>(),
-          evaluate(view, "window.__bench.blobMiB()").get<double>()};
+  Memory memory{webProcessMiB(), evaluate(view, "window.__bench.canvasMiB()").get<double>(),
+                evaluate(view, "window.__bench.blobMiB()").get<double>(), 0};
+  turnLoopFor(kRestSeconds);
+  memory.rested = webProcessMiB();
+  return memory;
 }
 
 void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
@@ -581,6 +589,12 @@ void longRun(Bench& bench, WebKitWebView* view, const Memory& before) {
       "<= %.0f MiB more: %s)\n",
       before.canvases, bench.rounds, after.canvases, withoutCanvases, kMemoryGoalMiB,
       verdict(withoutCanvases, kMemoryGoalMiB));
+  std::printf(
+      "  at rest (left alone for %.0f s): %.0f MiB after the first %d changes, %.0f MiB after the "
+      "%d sheets: %+.0f MiB (goal <= %.0f MiB more: %s)\n",
+      kRestSeconds, before.rested, bench.rounds, after.rested, kPagedSheets,
+      after.rested - before.rested, kMemoryGoalMiB,
+      verdict(after.rested - before.rested, kMemoryGoalMiB));
   std::printf(
       "  the PNG files that the page's cache keeps of pages: %.0f MiB after the first %d changes "
       "and %.0f MiB at the end\n\n",

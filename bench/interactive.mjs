@@ -19,8 +19,10 @@
 // (goal 200 ms); the page's renderer process's resident memory after the first ROUNDS changes,
 // after 480 more changes, and after 100 sheets paged through then (goal: at most 64 MiB more than
 // the first), the same less the pixels that the page's canvases and bitmaps hold, the bytes of
-// the PNG files that the page's cache keeps of pages, and each once the page's garbage is
-// collected.
+// the PNG files that the page's cache keeps of pages; each also once the page has been left alone
+// for REST_MS (what it holds at rest: its script engines collect their garbage and hand memory
+// back on their own when nothing happens for a few seconds; the goal's figure), and once the
+// page's garbage is collected.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -30,6 +32,7 @@ import { fileURLToPath } from 'node:url';
 const QUIET_MS = 500;
 const PAGE_UP_MS = 2000;
 const GC_SETTLE_MS = 1000;
+const REST_MS = 15_000;
 const LATER_CHANGES = 480;
 const PAGED_SHEETS = 100;
 // Creeps that fit the 2000-page input's booklet too.
@@ -231,19 +234,21 @@ async function moves(page, steps, title, goal) {
 }
 
 // The renderer process's resident memory and what of it the page's canvases and bitmaps hold (the
-// bitmap cache's pages and the preview), MiB; then its resident memory once the page's garbage is
-// collected (twice, so that what the first collection freed the objects of goes too), which is
-// what the page still holds.
+// bitmap cache's pages and the preview), MiB; its resident memory once the page has been left
+// alone for REST_MS; then once the page's garbage is collected (twice, so that what the first
+// collection freed the objects of goes too), which is what the page still holds.
 async function memoryNow(page) {
   const resident = rendererMiB();
   const canvases = await bench(page, () => window.__bench.canvasMiB());
   const blobs = await bench(page, () => window.__bench.blobMiB());
+  await page.waitForTimeout(REST_MS);
+  const rested = rendererMiB();
   await bench(page, () => {
     gc();
     gc();
   });
   await page.waitForTimeout(GC_SETTLE_MS);
-  return { resident, canvases, blobs, collected: rendererMiB() };
+  return { resident, canvases, blobs, rested, collected: rendererMiB() };
 }
 
 const signed = (value) => `${value >= 0 ? '+' : ''}${ms(value)}`;
@@ -282,6 +287,11 @@ async function longRun(page, rounds, before) {
     `  of which the page's canvases and bitmaps (the bitmap cache's pages and the preview) hold ${ms(before.canvases)} MiB after the first ${rounds} changes ` +
       `and ${ms(after.canvases)} MiB at the end; without them: ${withoutCanvases >= 0 ? '+' : ''}${ms(withoutCanvases)} MiB ` +
       `(goal <= ${GOALS.memory} MiB more: ${verdict(withoutCanvases, GOALS.memory)})`,
+  );
+  console.log(
+    `  at rest (left alone for ${REST_MS / 1000} s): ${ms(before.rested)} MiB after the first ${rounds} changes, ${ms(changed.rested)} MiB after ` +
+      `${rounds + LATER_CHANGES} changes, ${ms(after.rested)} MiB after the ${PAGED_SHEETS} sheets: ${signed(after.rested - before.rested)} MiB ` +
+      `(goal <= ${GOALS.memory} MiB more: ${verdict(after.rested - before.rested, GOALS.memory)})`,
   );
   console.log(`  the PNG files that the page's cache keeps of pages: ${ms(before.blobs)} MiB after the first ${rounds} changes and ${ms(after.blobs)} MiB at the end`);
   console.log(
