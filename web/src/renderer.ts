@@ -32,7 +32,7 @@ interface LoadingTask {
 
 interface Renderer {
   GlobalWorkerOptions: { workerSrc: string };
-  PDFWorker: new () => object;
+  PDFWorker: new (options?: { port?: Worker }) => object;
   PDFDataRangeTransport: RangeReaderFactory;
   AnnotationMode: { DISABLE: number };
   getDocument(options: Record<string, unknown>): LoadingTask;
@@ -60,14 +60,17 @@ let rendererWorker: object | null = null;
 let textFont: Promise<void> | null = null;
 
 // Loaded on first need and kept; a failed load is forgotten so that the next need tries again.
+// The worker's script, the larger, loads beside the renderer's own, not after it.
 function loadRenderer(): Promise<Renderer> {
   if (!renderer) {
+    const worker = new Worker(assetUrl('pdf.worker.min.mjs'), { type: 'module' });
     renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
       module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
-      rendererWorker = new module.PDFWorker();
+      rendererWorker = new module.PDFWorker({ port: worker });
       return module;
     });
     renderer.catch(() => {
+      worker.terminate();
       renderer = null;
     });
   }
@@ -87,8 +90,8 @@ export function loadTextFont(): Promise<void> {
 }
 
 // Starts loading the renderer and the font, so that a document being opened does not wait for
-// them: as soon as the window is ready, and again when a document is opened should a load have
-// failed.
+// them: as soon as the page's script starts, and again when a document is opened should a load
+// have failed.
 export function prepareRenderer(): void {
   loadRenderer().catch(() => undefined);
   loadTextFont().catch(() => undefined);
