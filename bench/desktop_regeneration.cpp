@@ -55,7 +55,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/program.h"
-#include "shell/web_view_frames.h"
 
 namespace {
 
@@ -726,8 +725,6 @@ void timeStarts(const char* self, const std::string& input, int count) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  // As the desktop program starts.
-  plicora::host::handFramesInSharedMemory();
   if (argc == 4 && std::strcmp(argv[1], "--start-child") == 0) {
     return runStart(std::filesystem::absolute(argv[3]).string(), std::atof(argv[2]));
   }

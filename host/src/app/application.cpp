@@ -12,7 +12,6 @@
 #include "app/program.h"
 #include "base/identity.h"
 #include "shell/launch_arguments.h"
-#include "shell/web_view_frames.h"
 
 namespace plicora::host {
 
@@ -74,7 +73,6 @@ int handOverWithoutDisplay(int argc, char** argv) {
 int runApplication(int argc, char** argv) {
   g_set_prgname("plicora");
   g_set_application_name(kProductName);
-  handFramesInSharedMemory();
   if (!gtk_init_check(&argc, &argv)) {
     return handOverWithoutDisplay(argc, argv);
   }
