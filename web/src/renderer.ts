@@ -59,12 +59,22 @@ let renderer: Promise<Renderer> | null = null;
 let rendererWorker: object | null = null;
 let textFont: Promise<void> | null = null;
 
+// Resolves once the worker's script runs (its first message says it is ready); fails when it
+// cannot start.
+function workerStarted(worker: Worker): Promise<void> {
+  return new Promise((resolve, reject) => {
+    worker.addEventListener('message', () => resolve(), { once: true });
+    worker.addEventListener('error', () => reject(new Error("the renderer's worker could not start")), { once: true });
+  });
+}
+
 // Loaded on first need and kept; a failed load is forgotten so that the next need tries again.
 // The worker's script, the larger, loads beside the renderer's own, not after it.
 function loadRenderer(): Promise<Renderer> {
   if (!renderer) {
     const worker = new Worker(assetUrl('pdf.worker.min.mjs'), { type: 'module' });
-    renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
+    const script = import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>;
+    renderer = Promise.all([script, workerStarted(worker)]).then(([module]) => {
       module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
       rendererWorker = new module.PDFWorker({ port: worker });
       return module;
