@@ -113,11 +113,12 @@
     return found;
   };
 
-  // The first face composed and the first mark after the moment `after`, ms after it; null
-  // where there is none yet.
+  // The first face composed and the first mark at or after the moment `after`, ms after it; null
+  // where there is none yet. The page's clock may tick in whole milliseconds: a face drawn from
+  // bitmaps at hand can reach the canvas within the tick of the event that asked for it.
   function since(after) {
-    const present = presents.find((entry) => entry.start > after);
-    const mark = marks.find((entry) => entry.at > after);
+    const present = presents.find((entry) => entry.start >= after);
+    const mark = marks.find((entry) => entry.at >= after);
     return {
       visible: present && present.end >= present.start ? present.end - after : null,
       settled: mark ? mark.at - after : null,
@@ -125,12 +126,12 @@
     };
   }
 
-  // Resolves with the first mark after `after`, or null after `timeoutMs`.
+  // Resolves with the first mark at or after `after`, or null after `timeoutMs`.
   function markAfter(after, timeoutMs) {
     return new Promise((resolve) => {
       const deadline = performance.now() + timeoutMs;
       const check = () => {
-        const mark = marks.find((entry) => entry.at > after);
+        const mark = marks.find((entry) => entry.at >= after);
         if (mark) return resolve(mark);
         if (performance.now() > deadline) return resolve(null);
         markWaiters.push(check);
@@ -169,9 +170,10 @@
     blobMiB,
     // The sheet label's text ("Sheet 3 of 250").
     sheetLabel: () => element('sheet-label')?.textContent ?? '',
-    // Whether the canvas was marked drawn after `after` and nothing was drawn on it for `quietMs`.
+    // Whether the canvas was marked drawn at or after `after` and nothing was drawn on it for
+    // `quietMs`.
     settled(after, quietMs) {
-      return marks.some((entry) => entry.at > after) && performance.now() - draws.last > quietMs;
+      return marks.some((entry) => entry.at >= after) && performance.now() - draws.last > quietMs;
     },
     // A dragged slider: the benchmark sends each step from outside the page, at its own pace, as
     // a person's hand moves whether the page is busy or not; each step is handled when the page

@@ -54,6 +54,8 @@ function showDropping(dropping: boolean): void {
 }
 
 async function start(): Promise<void> {
+  // The renderer's scripts load while the page wires itself up and the host reads the document.
+  prepareRenderer();
   const host = pageHost();
   const pipeline = new DocumentPipeline(host, { prepare: prepareRenderer, openDocument, wantedSheets, showFaces, showCurrentSheet });
   const regenerate = () => void pipeline.regenerate();
@@ -66,7 +68,6 @@ async function start(): Promise<void> {
   watchStageSize(pipeline);
   await host.start({ open: (choice) => pipeline.open(choice), showDropping });
   host.offerUpdates();
-  prepareRenderer();
   logLine('plicora: ready');
 }
 

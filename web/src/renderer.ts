@@ -34,7 +34,7 @@ interface LoadingTask {
 
 interface Renderer {
   GlobalWorkerOptions: { workerSrc: string };
-  PDFWorker: new () => object;
+  PDFWorker: new (options?: { port?: Worker }) => object;
   PDFDataRangeTransport: RangeReaderFactory;
   AnnotationMode: { DISABLE: number };
   getDocument(options: Record<string, unknown>): LoadingTask;
@@ -61,15 +61,28 @@ let renderer: Promise<Renderer> | null = null;
 let rendererWorker: object | null = null;
 let textFont: Promise<void> | null = null;
 
+// Resolves once the worker's script runs (its first message says it is ready); fails when it
+// cannot start.
+function workerStarted(worker: Worker): Promise<void> {
+  return new Promise((resolve, reject) => {
+    worker.addEventListener('message', () => resolve(), { once: true });
+    worker.addEventListener('error', () => reject(new Error("the renderer's worker could not start")), { once: true });
+  });
+}
+
 // Loaded on first need and kept; a failed load is forgotten so that the next need tries again.
+// The worker's script, the larger, loads beside the renderer's own, not after it.
 function loadRenderer(): Promise<Renderer> {
   if (!renderer) {
-    renderer = (import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>).then((module) => {
+    const worker = new Worker(assetUrl('pdf.worker.min.mjs'), { type: 'module' });
+    const script = import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>;
+    renderer = Promise.all([script, workerStarted(worker)]).then(([module]) => {
       module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
-      rendererWorker = new module.PDFWorker();
+      rendererWorker = new module.PDFWorker({ port: worker });
       return module;
     });
     renderer.catch(() => {
+      worker.terminate();
       renderer = null;
     });
   }
@@ -89,8 +102,8 @@ export function loadTextFont(): Promise<void> {
 }
 
 // Starts loading the renderer and the font, so that a document being opened does not wait for
-// them: as soon as the window is ready, and again when a document is opened should a load have
-// failed.
+// them: as soon as the page's script starts, and again when a document is opened should a load
+// have failed.
 export function prepareRenderer(): void {
   loadRenderer().catch(() => undefined);
   loadTextFont().catch(() => undefined);
