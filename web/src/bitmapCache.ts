@@ -9,9 +9,11 @@ import type { Size } from './faceGeometry';
 export const CACHE_BYTES = 256 * 1024 * 1024;
 const MIB = 1024 * 1024;
 // A face is fitted into the window, so it is no larger than the screen. The decoded tier holds
-// six such faces: the face shown and those drawn ahead on either side, twice over for the folded
-// view's spreads of two faces (see docs/performance.md).
-const DECODED_FACES = 6;
+// three such faces: the face shown and those drawn ahead on either side. The folded view's spreads
+// of two faces keep the pages of the spread shown decoded while it is composed; the pages of the
+// spreads beside it wait as PNG files, which decode in a few milliseconds (see
+// docs/performance.md).
+const DECODED_FACES = 3;
 const DECODED_LEAST = 16 * MIB;
 const DECODED_MOST = 96 * MIB;
 // Where no screen can be asked.

@@ -60,18 +60,19 @@ test('the cache holds 256 MiB of pixels and drops the least recently used first'
   assert.deepEqual([freed.at(-1), cache.bytes], ['d', 0]);
 });
 
-test('the decoded tier holds six faces the size of the screen, between 16 and 96 MiB', () => {
+test('the decoded tier holds three faces the size of the screen, between 16 and 96 MiB', () => {
   const MiB = 1024 * 1024;
   const cases: [number, number, number, number][] = [
     // width, height, device pixels to one, bytes
-    [1280, 800, 1, 6 * 1280 * 800 * 4],
-    [1920, 1080, 1, 6 * 1920 * 1080 * 4],
-    [1440, 900, 2, 96 * MiB],
-    [800, 600, 1, 16 * MiB],
+    [1600, 1000, 1, 3 * 1600 * 1000 * 4],
+    [1920, 1080, 1, 3 * 1920 * 1080 * 4],
+    [1440, 900, 2, 3 * 2880 * 1800 * 4],
+    [2560, 1440, 2, 96 * MiB],
+    [1280, 800, 1, 16 * MiB],
   ];
   for (const [width, height, ratio, bytes] of cases) assert.equal(decodedBytes({ width, height }, ratio), bytes, `${width}×${height} at ${ratio}`);
   // Without a screen to ask, a usual one.
-  assert.equal(decodedBytes(), 6 * 1920 * 1080 * 4);
+  assert.equal(decodedBytes(), 3 * 1920 * 1080 * 4);
 });
 
 test('past the decoded bound the least recently used bitmaps are encoded, each counted at what it holds against the whole bound', async () => {

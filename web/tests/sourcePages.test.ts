@@ -190,10 +190,11 @@ test('the pages asked for together stay decoded; past the decoded bound the leas
   await drawnTogether(pages, renderer, [0, 1, 2]);
   assert.deepEqual([encodings.length, [0, 1, 2].map((page) => pages.held(item(page))?.width)], [0, [LARGE, LARGE, LARGE]]);
 
+  // A usual screen's decoded bound (three faces of 1920×1080) holds one such page.
   await drawnTogether(pages, renderer, [3]);
-  assert.deepEqual(encodings.map((encoding) => encoding.name), ['1500×3000', '1500×3000']);
+  assert.deepEqual(encodings.map((encoding) => encoding.name), ['1500×3000', '1500×3000', '1500×3000']);
   await encodeAll(true);
-  assert.deepEqual([0, 1, 2, 3].map((page) => pages.held(item(page))?.width ?? null), [null, null, LARGE, LARGE]);
+  assert.deepEqual([0, 1, 2, 3].map((page) => pages.held(item(page))?.width ?? null), [null, null, null, LARGE]);
   // Encoded, page 0 needs nothing drawn ahead; only a sharper bitmap is.
   assert.deepEqual([pages.lacks(placement(0, LARGE)), pages.lacks(placement(0, 1700))], [false, true]);
   await pages.draw(placement(0, LARGE), true);

@@ -18,6 +18,24 @@ namespace {
 
 constexpr const char* kWindowIcon = "/app/plicora/icons/plicora-32.png";
 
+// The web process hands back what it no longer uses (its script engine's garbage, the fonts and
+// caches of pages drawn before, free pages of its allocators) once its own memory passes a third
+// of kWebProcessMemoryMiB, and drops more once it passes half. Left to its default, the limit is
+// the machine's whole memory: a person paging through a long document would see the web process
+// keep hundreds of MiB of garbage for as long as the program runs. The page's own caches are
+// bounded below the limit; the process is never ended for passing it.
+constexpr unsigned kWebProcessMemoryMiB = 512;
+// How often the web process looks at its memory (WebKit's default is 30 s): memory goes back
+// within seconds of a person's pause rather than half a minute later.
+constexpr double kMemoryLookSeconds = 10;
+
+WebKitMemoryPressureSettings* newMemoryPressureSettings() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, kWebProcessMemoryMiB);
+  webkit_memory_pressure_settings_set_poll_interval(settings, kMemoryLookSeconds);
+  return settings;
+}
+
 // Local storage belongs to the page's origin and lives in the program's own data folder, so
 // that presets and recent files survive updates.
 WebKitWebContext* newWebContext(OutputSource outputs) {
@@ -25,7 +43,10 @@ WebKitWebContext* newWebContext(OutputSource outputs) {
   g_autofree char* cache = g_build_filename(g_get_user_cache_dir(), kIdentifier, nullptr);
   g_autoptr(WebKitWebsiteDataManager) storage = webkit_website_data_manager_new(
       "base-data-directory", data, "base-cache-directory", cache, nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
+  g_autoptr(WebKitMemoryPressureSettings) pressure = newMemoryPressureSettings();
+  auto* context =
+      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", storage,
+                                      "memory-pressure-settings", pressure, nullptr));
   // The program's one page loads its own files and each document once: a cache of what it loads
   // would only hold memory.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
