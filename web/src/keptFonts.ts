@@ -5,7 +5,7 @@
 // KEPT_FONTS are kept, the document is cleaned up as soon as no drawing is under way: every font
 // goes, and what else the renderer keeps of the pages drawn.
 
-import type { RendererDocument, RendererPage } from './renderer';
+import type { RendererDocument, RendererPage } from './rendererDocument';
 
 export const KEPT_FONTS = 64;
 

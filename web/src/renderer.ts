@@ -5,27 +5,7 @@
 import { sourceParameters, ReadFailure, type PreviewSource, type RangeReaderFactory } from './documentReading';
 import { TEXT_FONT_FAMILY } from './faceComposer';
 import { KeptFonts, type CleanedDocument } from './keptFonts';
-
-interface RenderTask {
-  promise: Promise<void>;
-}
-
-export interface Viewport {
-  width: number;
-  height: number;
-}
-
-export interface RendererPage {
-  getViewport(options: { scale: number }): Viewport;
-  render(options: { canvasContext: CanvasRenderingContext2D; viewport: Viewport; transform: number[]; annotationMode: number; background: string }): RenderTask;
-  // Frees what drawing the page keeps, once no drawing of it is under way.
-  cleanup(): boolean;
-}
-
-export interface RendererDocument {
-  getPage(pageNumber: number): Promise<RendererPage>;
-  destroy(): Promise<void>;
-}
+import type { RendererDocument } from './rendererDocument';
 
 interface LoadingTask {
   promise: Promise<CleanedDocument>;
@@ -74,10 +54,11 @@ function workerStarted(worker: Worker): Promise<void> {
 // The worker's script, the larger, loads beside the renderer's own, not after it.
 function loadRenderer(): Promise<Renderer> {
   if (!renderer) {
-    const worker = new Worker(assetUrl('pdf.worker.min.mjs'), { type: 'module' });
+    const workerScript = assetUrl('pdf.worker.min.mjs');
+    const worker = new Worker(workerScript, { type: 'module' });
     const script = import(/* webpackIgnore: true */ assetUrl('pdf.min.mjs')) as Promise<Renderer>;
     renderer = Promise.all([script, workerStarted(worker)]).then(([module]) => {
-      module.GlobalWorkerOptions.workerSrc = assetUrl('pdf.worker.min.mjs');
+      module.GlobalWorkerOptions.workerSrc = workerScript;
       rendererWorker = new module.PDFWorker({ port: worker });
       return module;
     });

@@ -10,7 +10,8 @@ import type { PageItem } from './facePlan';
 import type { EngineDocument } from './host';
 import type { Lease } from './lease';
 import { pngImages } from './pageImages';
-import type { OpenedSource, RendererPage, Viewport } from './renderer';
+import type { OpenedSource } from './renderer';
+import type { RendererPage, Viewport } from './rendererDocument';
 
 // A page item and the bitmap it wants: its size and its pixels per unit of the box.
 export interface Placement {

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { KeptFonts, KEPT_FONTS } from '../src/keptFonts';
-import type { RendererPage } from '../src/renderer';
+import type { RendererPage } from '../src/rendererDocument';
 
 // Waits past the timer turn after which the bound is looked at.
 const later = () => new Promise((resolve) => setTimeout(resolve, 5));
